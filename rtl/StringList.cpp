@@ -1,6 +1,6 @@
 #include "StringList.h"
 
-#include <unordered_map>
+#include <functional>
 
 namespace rtl {
 
@@ -34,10 +34,32 @@ std::string TStringList::Value(std::string_view Wanted) const {
 }
 
 std::vector<int32_t> TStringList::FirstIndexOfEachName() const {
+  // All folded names go into one buffer, then an open-addressing table of
+  // line indices finds each name's first line: no allocation per line.
+  std::string Folded;
+  std::vector<size_t> Ends(FLines.size());
+  for (int32_t I = 0; I < Count(); ++I) {
+    AppendFoldedName(Folded, Name(I));
+    Ends[static_cast<size_t>(I)] = Folded.size();
+  }
+  const auto Key = [&](size_t I) {
+    const size_t Begin = I == 0 ? 0 : Ends[I - 1];
+    return std::string_view(Folded.data() + Begin, Ends[I] - Begin);
+  };
+  size_t Slots = 16;
+  while (Slots < 2 * FLines.size())
+    Slots *= 2;
+  std::vector<int32_t> Table(Slots, -1);
   std::vector<int32_t> First(FLines.size());
-  std::unordered_map<std::string, int32_t> Seen;
-  for (int32_t I = 0; I < Count(); ++I)
-    First[static_cast<size_t>(I)] = Seen.try_emplace(FoldName(Name(I)), I).first->second;
+  for (size_t I = 0; I < FLines.size(); ++I) {
+    const std::string_view K = Key(I);
+    size_t Slot = std::hash<std::string_view>{}(K) & (Slots - 1);
+    while (Table[Slot] >= 0 && Key(static_cast<size_t>(Table[Slot])) != K)
+      Slot = (Slot + 1) & (Slots - 1);
+    if (Table[Slot] < 0)
+      Table[Slot] = static_cast<int32_t>(I);
+    First[I] = Table[Slot];
+  }
   return First;
 }
 
