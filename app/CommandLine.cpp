@@ -45,6 +45,19 @@ std::optional<int> HelpOrVersion(const std::vector<std::string>& Args) {
   return std::nullopt;
 }
 
+// Dash options count wherever they stand; the other arguments are parsed
+// as before, without them.
+std::vector<std::string> TakeDashOptions(const std::vector<std::string>& Args) {
+  std::vector<std::string> Rest;
+  for (const std::string& Arg : Args) {
+    if (Arg == OptNoSidecars)
+      UseSidecars = false;
+    else
+      Rest.push_back(Arg);
+  }
+  return Rest;
+}
+
 bool HasMaskCharacter(std::string_view Name) { return Name.find_first_of("*?()") != std::string_view::npos; }
 
 int Fail(std::string_view Message, int Status) {
@@ -77,6 +90,7 @@ void ResetSettings(const std::string& Dir) {
   Recursive = false;
   UsePrefix = true;
   Tag.clear();
+  UseSidecars = true;
   FileArg.clear();
   MaskMode = false;
   FileCount = 0;
@@ -97,9 +111,10 @@ void ShowUsage() {
   rtl::WriteLine("");
 }
 
-std::optional<int> ParseCommandLine(const std::vector<std::string>& Args) {
-  if (const auto Status = HelpOrVersion(Args))
+std::optional<int> ParseCommandLine(const std::vector<std::string>& AllArgs) {
+  if (const auto Status = HelpOrVersion(AllArgs))
     return Status;
+  const std::vector<std::string> Args = TakeDashOptions(AllArgs);
   if (rtl::ShellExpandsWildcards && std::count_if(Args.begin(), Args.end(), [](const std::string& A) {
                                       return !rtl::IsOptionArgument(A);
                                     }) >= 2)

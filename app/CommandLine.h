@@ -15,8 +15,9 @@ inline constexpr std::string_view OptSuffix = "/s";
 inline constexpr std::string_view OptTag = "/t:";
 inline constexpr std::string_view OptHelp = "--help";
 inline constexpr std::string_view OptVersion = "--version";
+inline constexpr std::string_view OptNoSidecars = "--no-sidecars";
 inline constexpr std::string_view AcceptedOptions[] = {OptInfo, OptCopy, OptRecursive, OptSuffix,
-                                                       OptTag,  OptHelp, OptVersion};
+                                                       OptTag,  OptHelp, OptVersion,   OptNoSidecars};
 
 void ShowUsage();
 

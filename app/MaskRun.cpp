@@ -2,6 +2,7 @@
 
 #include "ProcessFile.h"
 #include "Settings.h"
+#include "Sidecars.h"
 #include "rtl/AsciiCase.h"
 #include "rtl/Console.h"
 #include "rtl/FileNames.h"
@@ -64,7 +65,10 @@ void ScanDirectory(const std::string& Dir, const std::string& Mask) {
       if (Recursive)
         ScanDirectory(rtl::JoinPath(Dir, E.Name), Mask);
     } else if (MatchMask(rtl::LowercaseAscii(E.Name), Mask)) {
-      ProcessFile(rtl::JoinPath(Dir, E.Name));
+      const std::string Name = rtl::JoinPath(Dir, E.Name);
+      // A sidecar that followed its photo is not met again.
+      if (!SidecarHandled(Name))
+        ProcessFile(Name);
     }
   }
 }
@@ -76,7 +80,7 @@ void RunMask() {
 
 void RunFileList() {
   for (const std::string& Name : FileList)
-    if (rtl::FileExists(Name))
+    if (!SidecarHandled(Name) && rtl::FileExists(Name))
       ProcessFile(Name);
   PrintSummary();
 }

@@ -1,6 +1,7 @@
 #include "ProcessFile.h"
 
 #include "Settings.h"
+#include "Sidecars.h"
 #include "exif/vxJpegInfo.h"
 #include "rtl/Console.h"
 #include "rtl/FileNames.h"
@@ -64,17 +65,30 @@ void ReportFailure(std::string_view Verb, const std::string& OldName, const std:
                  RelativeName(NewName) + ": " + Reason);
 }
 
-// Renames or copies FileName to the first free candidate. A candidate that
-// appears between the test and the operation counts as taken.
+// The sidecars take the photo's new name, by the same operation.
+void FollowPhoto(const TSidecars& Sidecars, std::string_view Stem) {
+  if (Sidecars.Empty())
+    return;
+  const TFileOp Op = CopyMode ? rtl::CopyFile : rtl::RenameFile;
+  for (const TSidecarFailure& F : Sidecars.Follow(Stem, Op))
+    ReportFailure(CopyMode ? "copy" : "rename", F.OldName, F.NewName, F.Reason);
+}
+
+// Renames or copies FileName, with its sidecars, to the first candidate
+// whose names are all free. A photo's name that appears between the test
+// and the operation counts as taken.
 void StampFile(const std::string& FileName, const std::string& Date) {
   const std::string_view FileNamePart = rtl::ExtractFileName(FileName);
   const std::string_view Ext = rtl::ExtractFileExt(FileName);
   const std::string_view NamePart =
       Tag.empty() ? FileNamePart.substr(0, FileNamePart.size() - Ext.size()) : std::string_view(Tag);
   const std::string_view Dir = rtl::ExtractFilePath(FileName);
+  const TSidecars Sidecars(FileName);
   for (int32_t N = 1; N <= LastCounter; ++N) {
-    const std::string NewName = CandidateName(Dir, NamePart, Date, CounterText(N), Ext);
-    if (rtl::EntryExists(NewName))
+    // The photo's new name is Stem + Ext; its sidecars' are Stem + their own ending.
+    const std::string Stem = CandidateName(Dir, NamePart, Date, CounterText(N), "");
+    const std::string NewName = Stem + std::string(Ext);
+    if (rtl::EntryExists(NewName) || !Sidecars.NamesFree(Stem, rtl::EntryExists))
       continue;
     const rtl::TFileOpResult R =
         CopyMode ? rtl::CopyFile(FileName, NewName) : rtl::RenameFile(FileName, NewName);
@@ -86,6 +100,7 @@ void StampFile(const std::string& FileName, const std::string& Date) {
     }
     if (MaskMode || !FileList.empty())
       rtl::WriteLine(RelativeName(NewName));
+    FollowPhoto(Sidecars, Stem);
     ++FileCount;
     return;
   }

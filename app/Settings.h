@@ -19,6 +19,8 @@ inline bool MaskMode = false;  // FileArg is a mask
 inline int32_t FileCount = 0;  // files listed, renamed or copied so far
 // Several file names from the command line (the shell expanded a wildcard).
 inline std::vector<std::string> FileList;
+// "--no-sidecars" clears it: a photo's sidecars stay where they are.
+inline bool UseSidecars = true;
 
 // Puts every setting back to its default; StartDir := Dir.
 void ResetSettings(const std::string& Dir);
