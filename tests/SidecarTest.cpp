@@ -1,0 +1,399 @@
+// Sidecar files (NAME.xmp, NAME.EXT.xmp) follow their photo to its new name:
+// single files, list and mask runs through the real executable, and a name
+// taken at the last moment through the sidecars' own operations.
+#include "AppTestTree.h"
+#include "ExifFixture.h"
+#include "Platform.h"
+#include "app/Settings.h"
+#include "app/Sidecars.h"
+#include "rtl/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using apptest::TTree;
+using platform::Shown;
+namespace fs = std::filesystem;
+
+const std::string Photo = fixture::JpegWithDateTime("2001:10:05 12:34:56");
+const std::string NoDate = fixture::JpegWithAsciiTags({{0x010F, "Canon"}});
+const std::string D = " 2001-10-05 12-34-56";
+const std::string Dir = "<directory>";
+const std::string NotFoundLine = "The system cannot find the file specified.\n";
+
+std::string NoImage(const std::string& Name) {
+  return "File: " + Name + " doesn't contain any image information.\n";
+}
+
+// Entry name (generic, relative) to its content; Dir for a directory.
+using TFiles = std::map<std::string, std::string>;
+
+void Build(const TTree& T, const TFiles& Files) {
+  for (const auto& [Name, Content] : Files) {
+    if (Content == Dir)
+      T.Mkdir(Name);
+    else
+      T.Put(Name, Content);
+  }
+}
+
+// Every file below the root with its content; directories as Dir.
+TFiles Contents(const TTree& T) {
+  TFiles R;
+  for (const std::string& E : T.Entries()) {
+    if (E.back() == '/')
+      R[E.substr(0, E.size() - 1)] = Dir;
+    else
+      R[E] = T.Read(E);
+  }
+  return R;
+}
+
+struct TCase {
+  const char* Label;
+  TFiles Before;
+  std::vector<std::string> Args;
+  std::string Out; // written with "/" and "\n"
+  TFiles After;
+};
+
+void CheckRun(const TCase& C) {
+  TTree T;
+  Build(T, C.Before);
+  const auto R = T.Run(C.Args);
+  EXPECT_EQ(R.Out, Shown(C.Out)) << C.Label;
+  EXPECT_EQ(R.ExitStatus, 0) << C.Label;
+  EXPECT_EQ(Contents(T), C.After) << C.Label;
+}
+
+// ---------------------------------------------------------------------------
+// One photo
+
+TEST(Sidecars, FollowTheirPhoto) {
+  std::vector<TCase> Cases = {
+      {"both_forms",
+       {{"IMG_1.JPG", Photo}, {"IMG_1.xmp", "x1"}, {"IMG_1.JPG.xmp", "x2"}, {"other.xmp", "x3"}},
+       {"IMG_1.JPG"},
+       "",
+       {{"IMG_1" + D + ".JPG", Photo},
+        {"IMG_1" + D + ".xmp", "x1"},
+        {"IMG_1" + D + ".JPG.xmp", "x2"},
+        {"other.xmp", "x3"}}},
+      // Each keeps its own spelling of what follows the name part.
+      {"endings_in_any_case",
+       {{"IMG_1.JPG", Photo}, {"IMG_1.XMP", "x1"}, {"IMG_1.jpg.Xmp", "x2"}},
+       {"IMG_1.JPG"},
+       "",
+       {{"IMG_1" + D + ".JPG", Photo}, {"IMG_1" + D + ".XMP", "x1"}, {"IMG_1" + D + ".jpg.Xmp", "x2"}}},
+      {"other_files_are_no_sidecars",
+       {{"IMG_1.JPG", Photo},
+        {"IMG_10.xmp", "x1"},
+        {"IMG_1.CR2.xmp", "x2"},
+        {"IMG_1.JPG.xmp.xmp", "x3"},
+        {"IMG_1.xmp.bak", "x4"},
+        {"IMG_1 .xmp", "x5"},
+        {"IMG_1.JPG.xmp", Dir},
+        {"sub/IMG_1.xmp", "x6"}},
+       {"IMG_1.JPG"},
+       "",
+       {{"IMG_1" + D + ".JPG", Photo},
+        {"IMG_10.xmp", "x1"},
+        {"IMG_1.CR2.xmp", "x2"},
+        {"IMG_1.JPG.xmp.xmp", "x3"},
+        {"IMG_1.xmp.bak", "x4"},
+        {"IMG_1 .xmp", "x5"},
+        {"IMG_1.JPG.xmp", Dir},
+        {"sub", Dir},
+        {"sub/IMG_1.xmp", "x6"}}},
+      // Counter 1 is taken for IMG_1.xmp, 2 for IMG_1.JPG.xmp: 3 is free for all.
+      {"counter_free_for_all",
+       {{"IMG_1.JPG", Photo},
+        {"IMG_1.xmp", "x1"},
+        {"IMG_1.JPG.xmp", "x2"},
+        {"IMG_1" + D + ".xmp", "occupant 1"},
+        {"IMG_1" + D + " (2) .JPG.xmp", "occupant 2"}},
+       {"IMG_1.JPG"},
+       "",
+       {{"IMG_1" + D + " (3) .JPG", Photo},
+        {"IMG_1" + D + " (3) .xmp", "x1"},
+        {"IMG_1" + D + " (3) .JPG.xmp", "x2"},
+        {"IMG_1" + D + ".xmp", "occupant 1"},
+        {"IMG_1" + D + " (2) .JPG.xmp", "occupant 2"}}},
+      {"suffix_and_tag",
+       {{"IMG_1.JPG", Photo}, {"IMG_1.xmp", "x1"}, {D.substr(1) + " Rome.xmp", "occupant"}},
+       {"/s", "/t:Rome", "IMG_1.JPG"},
+       "",
+       {{D.substr(1) + " (2)  Rome.JPG", Photo},
+        {D.substr(1) + " (2)  Rome.xmp", "x1"},
+        {D.substr(1) + " Rome.xmp", "occupant"}}},
+      {"copy",
+       {{"IMG_1.JPG", Photo}, {"IMG_1.xmp", "x1"}, {"IMG_1.JPG.xmp", "x2"}},
+       {"/c", "IMG_1.JPG"},
+       "",
+       {{"IMG_1.JPG", Photo},
+        {"IMG_1.xmp", "x1"},
+        {"IMG_1.JPG.xmp", "x2"},
+        {"IMG_1" + D + ".JPG", Photo},
+        {"IMG_1" + D + ".xmp", "x1"},
+        {"IMG_1" + D + ".JPG.xmp", "x2"}}},
+      // The sidecars' names play no part in the photo's.
+      {"turned_off",
+       {{"IMG_1.JPG", Photo}, {"IMG_1.xmp", "x1"}, {"IMG_1" + D + ".xmp", "occupant"}},
+       {"--no-sidecars", "IMG_1.JPG"},
+       "",
+       {{"IMG_1" + D + ".JPG", Photo}, {"IMG_1.xmp", "x1"}, {"IMG_1" + D + ".xmp", "occupant"}}},
+      {"turned_off_after_the_file_name",
+       {{"IMG_1.JPG", Photo}, {"IMG_1.xmp", "x1"}},
+       {"IMG_1.JPG", "--no-sidecars"},
+       "",
+       {{"IMG_1" + D + ".JPG", Photo}, {"IMG_1.xmp", "x1"}}},
+      {"listing_changes_nothing",
+       {{"IMG_1.JPG", Photo}, {"IMG_1.xmp", "x1"}},
+       {"/i", "IMG_1.JPG"},
+       "Information for: IMG_1.JPG\n                         Make: Snapstamp\n                     DateTime: "
+       "2001:10:05 12:34:56\n\n",
+       {{"IMG_1.JPG", Photo}, {"IMG_1.xmp", "x1"}}},
+      {"photo_without_date_keeps_them",
+       {{"IMG_1.JPG", NoDate}, {"IMG_1.xmp", "x1"}},
+       {"IMG_1.JPG"},
+       "File: IMG_1.JPG doesn't have any date information\n",
+       {{"IMG_1.JPG", NoDate}, {"IMG_1.xmp", "x1"}}},
+      {"photo_without_extension",
+       {{"scan", Photo}, {"scan.xmp", "x1"}},
+       {"scan"},
+       "",
+       {{"scan" + D, Photo}, {"scan" + D + ".xmp", "x1"}}},
+      {"photo_in_a_subdirectory",
+       {{"sub/IMG_1.JPG", Photo}, {"sub/IMG_1.xmp", "x1"}, {"IMG_1.xmp", "x2"}},
+       {platform::Path("sub/IMG_1.JPG")},
+       "",
+       {{"sub", Dir},
+        {"sub/IMG_1" + D + ".JPG", Photo},
+        {"sub/IMG_1" + D + ".xmp", "x1"},
+        {"IMG_1.xmp", "x2"}}},
+      // A photo is never its own sidecar.
+      {"photo_named_like_a_sidecar",
+       {{"a.xmp", Photo}, {"a.xmp.xmp", "x1"}},
+       {"a.xmp"},
+       "",
+       {{"a" + D + ".xmp", Photo}, {"a" + D + ".xmp.xmp", "x1"}}},
+  };
+  // Where names in other case are other files, the name part must be the
+  // photo's own; elsewhere they are the same file.
+  if (platform::CaseSensitiveNames)
+    Cases.push_back({"name_part_as_the_photo_has_it",
+                     {{"IMG_1.JPG", Photo}, {"img_1.xmp", "x1"}, {"Img_1.JPG.xmp", "x2"}},
+                     {"IMG_1.JPG"},
+                     "",
+                     {{"IMG_1" + D + ".JPG", Photo}, {"img_1.xmp", "x1"}, {"Img_1.JPG.xmp", "x2"}}});
+  else
+    Cases.push_back(
+        {"name_part_in_other_case",
+         {{"IMG_1.JPG", Photo}, {"img_1.xmp", "x1"}, {"Img_1.jpg.XMP", "x2"}},
+         {"IMG_1.JPG"},
+         "",
+         {{"IMG_1" + D + ".JPG", Photo}, {"IMG_1" + D + ".xmp", "x1"}, {"IMG_1" + D + ".jpg.XMP", "x2"}}});
+  for (const TCase& C : Cases)
+    CheckRun(C);
+}
+
+// ---------------------------------------------------------------------------
+// Mask and list runs
+
+// Sorted: IMG_1.JPG, IMG_1.JPG.xmp, IMG_1.xmp, IMG_2.JPG, nodate.jpg,
+// nodate.xmp, orphan.xmp.
+const TFiles Folder = {{"IMG_1.JPG", Photo}, {"IMG_1.xmp", "x1"},  {"IMG_1.JPG.xmp", "x2"},
+                       {"IMG_2.JPG", Photo}, {"orphan.xmp", "x3"}, {"nodate.jpg", NoDate},
+                       {"nodate.xmp", "x4"}};
+
+TFiles With(TFiles Files, const TFiles& New, const std::vector<std::string>& Gone = {}) {
+  for (const std::string& G : Gone)
+    Files.erase(G);
+  Files.insert(New.begin(), New.end());
+  return Files;
+}
+
+const TFiles Stamped = {{"IMG_1" + D + ".JPG", Photo},
+                        {"IMG_1" + D + ".xmp", "x1"},
+                        {"IMG_1" + D + ".JPG.xmp", "x2"},
+                        {"IMG_2" + D + ".JPG", Photo}};
+const std::vector<std::string> Moved = {"IMG_1.JPG", "IMG_1.xmp", "IMG_1.JPG.xmp", "IMG_2.JPG"};
+const std::string NoDateLine = "File: nodate.jpg doesn't have any date information\n";
+
+// A sidecar that followed its photo is not met again, neither at its new
+// name nor at its old one; one that no photo took along is reported as
+// before.
+TEST(Sidecars, InMaskRuns) {
+  const TCase Cases[] = {
+      {"rename",
+       Folder,
+       {"*"},
+       "IMG_1" + D + ".JPG\nIMG_2" + D + ".JPG\n" + NoDateLine + NoImage("nodate.xmp") +
+           NoImage("orphan.xmp") + "       2 file(s) renamed.\n",
+       With(Folder, Stamped, Moved)},
+      {"copy",
+       Folder,
+       {"/c", "*"},
+       "IMG_1" + D + ".JPG\nIMG_2" + D + ".JPG\n" + NoDateLine + NoImage("nodate.xmp") +
+           NoImage("orphan.xmp") + "       2 file(s) copied.\n",
+       With(Folder, Stamped)},
+      {"turned_off",
+       Folder,
+       {"--no-sidecars", "*"},
+       "IMG_1" + D + ".JPG\n" + NoImage("IMG_1.JPG.xmp") + NoImage("IMG_1.xmp") + "IMG_2" + D + ".JPG\n" +
+           NoDateLine + NoImage("nodate.xmp") + NoImage("orphan.xmp") + "       2 file(s) renamed.\n",
+       With(Folder, {{"IMG_1" + D + ".JPG", Photo}, {"IMG_2" + D + ".JPG", Photo}},
+            {"IMG_1.JPG", "IMG_2.JPG"})},
+      // Sidecars follow whether the mask matches them or not.
+      {"mask_of_photos_only",
+       Folder,
+       {"*.jpg"},
+       "IMG_1" + D + ".JPG\nIMG_2" + D + ".JPG\n" + NoDateLine + "       2 file(s) renamed.\n",
+       With(Folder, Stamped, Moved)},
+      {"mask_of_sidecars_only",
+       Folder,
+       {"*.xmp"},
+       NoImage("IMG_1.xmp") + NoImage("nodate.xmp") + NoImage("orphan.xmp") + NotFoundLine +
+           "       0 file(s) renamed.\n",
+       Folder},
+  };
+  for (const TCase& C : Cases)
+    CheckRun(C);
+}
+
+TEST(Sidecars, InListRuns) {
+  if (!platform::HasListRuns)
+    GTEST_SKIP() << "the shell of this platform does not expand wildcards";
+  const TCase Cases[] = {
+      // The shell expanded "*": the sidecars are among the names.
+      {"rename",
+       Folder,
+       {"IMG_1.JPG", "IMG_1.JPG.xmp", "IMG_1.xmp", "IMG_2.JPG", "orphan.xmp"},
+       "IMG_1" + D + ".JPG\nIMG_2" + D + ".JPG\n" + NoImage("orphan.xmp") + "       2 file(s) renamed.\n",
+       With(Folder, Stamped, Moved)},
+      {"copy",
+       Folder,
+       {"/c", "IMG_1.JPG", "IMG_1.JPG.xmp", "IMG_1.xmp", "IMG_2.JPG", "orphan.xmp"},
+       "IMG_1" + D + ".JPG\nIMG_2" + D + ".JPG\n" + NoImage("orphan.xmp") + "       2 file(s) copied.\n",
+       With(Folder, Stamped)},
+  };
+  for (const TCase& C : Cases)
+    CheckRun(C);
+}
+
+// A mixed folder: every photo and its sidecars end with the same name. A
+// shared NAME.xmp goes with the first photo of that name and is not taken
+// again, so a raw file and its JPEG keep one sidecar between them.
+// (The photos are JPEG files under other formats' names.)
+TEST(Sidecars, MixedFolderIsRenamedConsistently) {
+  TCase C{"mixed",
+          {{"IMG_1.HEIC", Photo},
+           {"IMG_1.HEIC.xmp", "x1"},
+           {"IMG_2.CR2", Photo},
+           {"IMG_2.xmp", "x2"},
+           {"IMG_2.JPG", Photo},
+           {"IMG_2.JPG.xmp", "x3"},
+           {"DSC_3.nef", Photo},
+           {"DSC_3.NEF.XMP", "x4"},
+           {"DSC_3.Xmp", "x5"}},
+          {"*"},
+          "DSC_3" + D + ".nef\nIMG_1" + D + ".HEIC\nIMG_2" + D + ".CR2\nIMG_2" + D + ".JPG\n" +
+              "       4 file(s) renamed.\n",
+          {{"IMG_1" + D + ".HEIC", Photo},
+           {"IMG_1" + D + ".HEIC.xmp", "x1"},
+           {"IMG_2" + D + ".CR2", Photo},
+           {"IMG_2" + D + ".xmp", "x2"},
+           {"IMG_2" + D + ".JPG", Photo},
+           {"IMG_2" + D + ".JPG.xmp", "x3"},
+           {"DSC_3" + D + ".nef", Photo},
+           {"DSC_3" + D + ".NEF.XMP", "x4"},
+           {"DSC_3" + D + ".Xmp", "x5"}}};
+  CheckRun(C);
+  C.Label = "copy";
+  C.Args = {"/c", "*"};
+  C.Out = C.Out.substr(0, C.Out.find("renamed")) + "copied.\n";
+  C.After.insert(C.Before.begin(), C.Before.end());
+  CheckRun(C);
+}
+
+// The directory is read again after a subdirectory; a sidecar the run has
+// created is still not taken by a later photo of the same name.
+TEST(Sidecars, NamesTheRunCreatedAreNotTakenAgain) {
+  CheckRun({"recursive",
+            {{"a.jpg", Photo},
+             {"a.xmp", "x1"},
+             {"m/b.jpg", Photo},
+             {"m/b.xmp", "x2"},
+             {"zzz" + D + ".png", Photo}},
+            {"/r", "/t:zzz", "*"},
+            "zzz" + D + ".jpg\nm/zzz" + D + ".jpg\nzzz" + D + " (2) .png\n       3 file(s) renamed.\n",
+            {{"zzz" + D + ".jpg", Photo},
+             {"zzz" + D + ".xmp", "x1"},
+             {"m", Dir},
+             {"m/zzz" + D + ".jpg", Photo},
+             {"m/zzz" + D + ".xmp", "x2"},
+             {"zzz" + D + " (2) .png", Photo}}});
+}
+
+// A second run stamps the photo again, and its sidecars go along again.
+TEST(Sidecars, StayWithTheirPhotoOnARerun) {
+  TTree T;
+  Build(T, {{"IMG_1.JPG", Photo}, {"IMG_1.xmp", "x1"}, {"IMG_1.JPG.xmp", "x2"}});
+  EXPECT_EQ(T.Run({"*"}).Out, Shown("IMG_1" + D + ".JPG\n       1 file(s) renamed.\n"));
+  const auto R = T.Run({"*"});
+  EXPECT_EQ(R.Out, Shown("IMG_1" + D + D + ".JPG\n       1 file(s) renamed.\n"));
+  EXPECT_EQ(Contents(T), (TFiles{{"IMG_1" + D + D + ".JPG", Photo},
+                                 {"IMG_1" + D + D + ".xmp", "x1"},
+                                 {"IMG_1" + D + D + ".JPG.xmp", "x2"}}));
+}
+
+// ---------------------------------------------------------------------------
+// A name taken between the test and the operation: another program creates
+// it from inside the operation, so nothing depends on timing.
+
+TEST(Sidecars, NameTakenAtTheLastMomentIsReportedAndTheSidecarStays) {
+  using Op = rtl::TFileOpResult (*)(const std::string&, const std::string&);
+  const struct {
+    const char* Label;
+    Op Operation;
+    bool KeepsSource;
+  } Ops[] = {{"rename", rtl::RenameFile, false}, {"copy", rtl::CopyFile, true}};
+  for (const auto& O : Ops) {
+    TTree T;
+    Build(T, {{"IMG_1.JPG", Photo}, {"IMG_1.xmp", "x1"}, {"IMG_1.JPG.xmp", "x2"}});
+    app::ResetSettings(T.Path().string());
+    app::ResetSidecars();
+    const app::TSidecars Sidecars(T.Abs("IMG_1.JPG"));
+    const std::string Stem = T.Abs("IMG_1" + D);
+    ASSERT_TRUE(Sidecars.NamesFree(Stem, rtl::EntryExists)) << O.Label;
+
+    const auto Racing = [&](const std::string& Old, const std::string& New) {
+      if (New == Stem + ".xmp")
+        T.Put("IMG_1" + D + ".xmp", "occupant");
+      return O.Operation(Old, New);
+    };
+    const std::vector<app::TSidecarFailure> Failures = Sidecars.Follow(Stem, Racing);
+    ASSERT_EQ(Failures.size(), 1U) << O.Label;
+    EXPECT_EQ(Failures[0].OldName, T.Abs("IMG_1.xmp")) << O.Label;
+    EXPECT_EQ(Failures[0].NewName, Stem + ".xmp") << O.Label;
+    EXPECT_EQ(Failures[0].Reason, "the name is taken") << O.Label;
+
+    TFiles After = {{"IMG_1.JPG", Photo},
+                    {"IMG_1.xmp", "x1"},
+                    {"IMG_1" + D + ".xmp", "occupant"},
+                    {"IMG_1" + D + ".JPG.xmp", "x2"}};
+    if (O.KeepsSource)
+      After["IMG_1.JPG.xmp"] = "x2";
+    EXPECT_EQ(Contents(T), After) << O.Label;
+    // Its error has been reported: a mask run does not meet it again.
+    EXPECT_TRUE(app::SidecarHandled(T.Abs("IMG_1.xmp"))) << O.Label;
+    EXPECT_TRUE(app::SidecarHandled(T.Abs("IMG_1.JPG.xmp"))) << O.Label;
+    EXPECT_FALSE(app::SidecarHandled(T.Abs("IMG_1.JPG"))) << O.Label;
+  }
+  app::ResetSidecars();
+}
+
+} // namespace
