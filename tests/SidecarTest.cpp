@@ -200,6 +200,20 @@ TEST(Sidecars, FollowTheirPhoto) {
     CheckRun(C);
 }
 
+// "C:IMG_1.JPG" names a file in the current directory of drive C, not in
+// its root: the sidecars are looked for there too.
+TEST(Sidecars, FollowAPhotoNamedRelativeToItsDrive) {
+  if (!platform::Windows)
+    GTEST_SKIP() << "no drive prefixes on this platform";
+  TTree T;
+  Build(T, {{"IMG_1.JPG", Photo}, {"IMG_1.xmp", "x1"}});
+  const std::string Drive = T.Path().string().substr(0, 2);
+  ASSERT_EQ(Drive[1], ':') << T.Path();
+  const auto R = T.Run({Drive + "IMG_1.JPG"});
+  EXPECT_EQ(R.Out, "");
+  EXPECT_EQ(Contents(T), (TFiles{{"IMG_1" + D + ".JPG", Photo}, {"IMG_1" + D + ".xmp", "x1"}}));
+}
+
 // ---------------------------------------------------------------------------
 // Mask and list runs
 
