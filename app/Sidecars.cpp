@@ -115,9 +115,4 @@ std::vector<TSidecarFailure> TSidecars::Follow(std::string_view Stem, const TFil
 
 bool SidecarHandled(const std::string& FileName) { return !Handled.empty() && Handled.contains(FileName); }
 
-void ResetSidecars() {
-  Index = {};
-  Handled.clear();
-}
-
 } // namespace app

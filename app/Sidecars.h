@@ -51,7 +51,4 @@ private:
 // as a sidecar's new name: a scan must not meet it again.
 bool SidecarHandled(const std::string& FileName);
 
-// Forgets every directory looked at and every sidecar handled; for a new run.
-void ResetSidecars();
-
 } // namespace app

@@ -27,6 +27,11 @@ struct TFileOpResult {
   std::string Reason;
 };
 
+// A seam for tests: when set, called with the new name just before
+// RenameFile or CopyFile acts, so that a test build of the program can make
+// that name appear at the last moment. The program never sets it.
+inline void (*BeforeFileOp)(const std::string& NewName) = nullptr;
+
 // Renames OldName to NewName; never replaces an existing entry.
 TFileOpResult RenameFile(const std::string& OldName, const std::string& NewName);
 // Copies OldName to a new file NewName, keeping its permission bits and

@@ -1,12 +1,9 @@
 // Sidecar files (NAME.xmp, NAME.EXT.xmp) follow their photo to its new name:
 // single files, list and mask runs through the real executable, and a name
-// taken at the last moment through the sidecars' own operations.
+// taken at the last moment through a test build of it.
 #include "AppTestTree.h"
 #include "ExifFixture.h"
 #include "Platform.h"
-#include "app/Settings.h"
-#include "app/Sidecars.h"
-#include "rtl/FileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -60,10 +57,11 @@ struct TCase {
   TFiles After;
 };
 
-void CheckRun(const TCase& C) {
+void CheckRun(const TCase& C, const std::string& Exe = SNAPSTAMP_EXE) {
   TTree T;
   Build(T, C.Before);
-  const auto R = T.Run(C.Args);
+  const auto R = runner::RunProgram(Exe, C.Args, T.Path());
+  EXPECT_EQ(R.Err, "") << C.Label;
   EXPECT_EQ(R.Out, Shown(C.Out)) << C.Label;
   EXPECT_EQ(R.ExitStatus, 0) << C.Label;
   EXPECT_EQ(Contents(T), C.After) << C.Label;
@@ -365,49 +363,38 @@ TEST(Sidecars, StayWithTheirPhotoOnARerun) {
 }
 
 // ---------------------------------------------------------------------------
-// A name taken between the test and the operation: another program creates
-// it from inside the operation, so nothing depends on timing.
+// A name taken between the test and the operation, without depending on
+// timing: a test build of the program creates a name that starts with
+// "lastmoment" and ends with ".XMP" just before it renames or copies onto it.
 
 TEST(Sidecars, NameTakenAtTheLastMomentIsReportedAndTheSidecarStays) {
-  using Op = rtl::TFileOpResult (*)(const std::string&, const std::string&);
-  const struct {
-    const char* Label;
-    Op Operation;
-    bool KeepsSource;
-  } Ops[] = {{"rename", rtl::RenameFile, false}, {"copy", rtl::CopyFile, true}};
-  for (const auto& O : Ops) {
-    TTree T;
-    Build(T, {{"IMG_1.JPG", Photo}, {"IMG_1.xmp", "x1"}, {"IMG_1.JPG.xmp", "x2"}});
-    app::ResetSettings(T.Path().string());
-    app::ResetSidecars();
-    const app::TSidecars Sidecars(T.Abs("IMG_1.JPG"));
-    const std::string Stem = T.Abs("IMG_1" + D);
-    ASSERT_TRUE(Sidecars.NamesFree(Stem, rtl::EntryExists)) << O.Label;
-
-    const auto Racing = [&](const std::string& Old, const std::string& New) {
-      if (New == Stem + ".xmp")
-        T.Put("IMG_1" + D + ".xmp", "occupant");
-      return O.Operation(Old, New);
-    };
-    const std::vector<app::TSidecarFailure> Failures = Sidecars.Follow(Stem, Racing);
-    ASSERT_EQ(Failures.size(), 1U) << O.Label;
-    EXPECT_EQ(Failures[0].OldName, T.Abs("IMG_1.xmp")) << O.Label;
-    EXPECT_EQ(Failures[0].NewName, Stem + ".xmp") << O.Label;
-    EXPECT_EQ(Failures[0].Reason, "the name is taken") << O.Label;
-
-    TFiles After = {{"IMG_1.JPG", Photo},
-                    {"IMG_1.xmp", "x1"},
-                    {"IMG_1" + D + ".xmp", "occupant"},
-                    {"IMG_1" + D + ".JPG.xmp", "x2"}};
-    if (O.KeepsSource)
-      After["IMG_1.JPG.xmp"] = "x2";
-    EXPECT_EQ(Contents(T), After) << O.Label;
-    // Its error has been reported: a mask run does not meet it again.
-    EXPECT_TRUE(app::SidecarHandled(T.Abs("IMG_1.xmp"))) << O.Label;
-    EXPECT_TRUE(app::SidecarHandled(T.Abs("IMG_1.JPG.xmp"))) << O.Label;
-    EXPECT_FALSE(app::SidecarHandled(T.Abs("IMG_1.JPG"))) << O.Label;
-  }
-  app::ResetSidecars();
+  const TFiles Before = {{"IMG_1.JPG", Photo}, {"IMG_1.XMP", "x1"}, {"IMG_1.JPG.xmp", "x2"}};
+  const std::string New = "lastmoment" + D;
+  const TFiles Taken = {{New + ".JPG", Photo}, {New + ".XMP", "occupant"}, {New + ".JPG.xmp", "x2"}};
+  const auto Error = [&](const std::string& Verb) {
+    return "Error, can't " + Verb + " IMG_1.XMP to " + New + ".XMP: the name is taken\n";
+  };
+  // The photo and the other sidecar have moved; a mask run does not meet
+  // the one left behind again.
+  const TCase Cases[] = {
+      {"single_file",
+       Before,
+       {"/t:lastmoment", "IMG_1.JPG"},
+       Error("rename"),
+       With(Before, Taken, {"IMG_1.JPG", "IMG_1.JPG.xmp"})},
+      {"mask_run",
+       Before,
+       {"/t:lastmoment", "*"},
+       New + ".JPG\n" + Error("rename") + "       1 file(s) renamed.\n",
+       With(Before, Taken, {"IMG_1.JPG", "IMG_1.JPG.xmp"})},
+      {"copy",
+       Before,
+       {"/c", "/t:lastmoment", "*"},
+       New + ".JPG\n" + Error("copy") + "       1 file(s) copied.\n",
+       With(Before, Taken)},
+  };
+  for (const TCase& C : Cases)
+    CheckRun(C, SNAPSTAMP_LASTMOMENT_EXE);
 }
 
 } // namespace

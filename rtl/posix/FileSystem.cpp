@@ -143,6 +143,8 @@ bool EntryExists(const std::string& Name) {
 }
 
 TFileOpResult RenameFile(const std::string& OldName, const std::string& NewName) {
+  if (BeforeFileOp != nullptr)
+    BeforeFileOp(NewName);
   if (::renameat2(AT_FDCWD, OldName.c_str(), AT_FDCWD, NewName.c_str(), RENAME_NOREPLACE) == 0)
     return {};
   if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)
@@ -151,6 +153,8 @@ TFileOpResult RenameFile(const std::string& OldName, const std::string& NewName)
 }
 
 TFileOpResult CopyFile(const std::string& OldName, const std::string& NewName) {
+  if (BeforeFileOp != nullptr)
+    BeforeFileOp(NewName);
   TFd From(::open(OldName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   struct stat St {};
   if (From.Get() < 0 || ::fstat(From.Get(), &St) != 0)

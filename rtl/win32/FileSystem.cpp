@@ -90,6 +90,8 @@ bool EntryExists(const std::string& Name) {
 
 // MoveFileA without MOVEFILE_REPLACE_EXISTING never replaces the target.
 TFileOpResult RenameFile(const std::string& OldName, const std::string& NewName) {
+  if (BeforeFileOp != nullptr)
+    BeforeFileOp(NewName);
   if (::MoveFileA(OldName.c_str(), NewName.c_str()))
     return {};
   return Failure(::GetLastError());
@@ -98,6 +100,8 @@ TFileOpResult RenameFile(const std::string& OldName, const std::string& NewName)
 // CopyFileA keeps the attributes and the modification time, refuses an
 // existing target with the fail-if-exists flag, and removes a partial copy.
 TFileOpResult CopyFile(const std::string& OldName, const std::string& NewName) {
+  if (BeforeFileOp != nullptr)
+    BeforeFileOp(NewName);
   if (::CopyFileA(OldName.c_str(), NewName.c_str(), TRUE))
     return {};
   return Failure(::GetLastError());
