@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "Settings.h"
+#include "app/Version.h"
 #include "rtl/AsciiCase.h"
 #include "rtl/Console.h"
 #include "rtl/FileNames.h"
@@ -38,7 +39,7 @@ std::optional<int> HelpOrVersion(const std::vector<std::string>& Args) {
       return 0;
     }
     if (Arg == OptVersion) {
-      rtl::WriteLine("snapstamp " SNAPSTAMP_VERSION);
+      rtl::WriteLine(VersionLine);
       return 0;
     }
   }
@@ -100,7 +101,7 @@ void ResetSettings(const std::string& Dir) {
 void ShowUsage() {
   rtl::WriteLine("");
   rtl::WriteLine("Snapstamp, copyright (C) 2026 the Snapstamp authors");
-  rtl::WriteLine("  Documentation: the README.md file that comes with Snapstamp");
+  rtl::WriteLine("  Documentation: man snapstamp, or README.md in the sources");
   rtl::WriteLine("");
   rtl::WriteLine("Snapstamp [/c] [/r] [/s] [/t:tag] <filename>");
   rtl::WriteLine(" /i : Don't copy or rename, but print all information");

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 const std::string Usage = Lines("\n"
                                 "Snapstamp, copyright (C) 2026 the Snapstamp authors\n"
-                                "  Documentation: the README.md file that comes with Snapstamp\n"
+                                "  Documentation: man snapstamp, or README.md in the sources\n"
                                 "\n"
                                 "Snapstamp [/c] [/r] [/s] [/t:tag] <filename>\n"
                                 " /i : Don't copy or rename, but print all information\n"
