@@ -11,7 +11,7 @@ set -euo pipefail
 declare -A packages=(
   [build]="cmake ninja-build g++"
   [test]="googletest"
-  [asan]="clang"
+  [asan]="clang libclang-rt-14-dev"
   [fuzz]="clang libclang-rt-14-dev"
   [windows]="g++-mingw-w64-x86-64-posix wine wine64"
   [package]="dpkg-dev file lintian"
