@@ -25,6 +25,18 @@ void PrintSummary() {
   rtl::WriteLine(Line.data());
 }
 
+// A listing stops once its output is gone; renames and copies go on, as
+// the files must not be left half done.
+bool OutputGone() { return InfoMode && !rtl::OutputOk(); }
+
+// The folder Dir as the report about it shows it: "." for StartDir itself.
+std::string FolderName(const std::string& Dir) {
+  std::string R = RelativeName(rtl::JoinPath(Dir, ""));
+  if (!R.empty() && R.back() == rtl::PathDelim)
+    R.pop_back();
+  return R.empty() ? "." : R;
+}
+
 } // namespace
 
 bool MatchMask(std::string_view Name, std::string_view Mask) {
@@ -58,9 +70,15 @@ bool MatchMask(std::string_view Name, std::string_view Mask) {
 void ScanDirectory(const std::string& Dir, const std::string& Mask) {
   // The whole listing is read first, so files the run creates are never met.
   std::vector<rtl::TSearchRec> Entries;
-  if (!rtl::ListDirectory(Dir, Entries))
+  std::string Reason;
+  if (!rtl::ListDirectory(Dir, Entries, &Reason)) {
+    rtl::WriteLine("Error, can't list folder " + rtl::FileAndReason(FolderName(Dir), Reason));
     return;
+  }
   for (const rtl::TSearchRec& E : Entries) {
+    StopIfInterrupted();
+    if (OutputGone())
+      return;
     if ((E.Attr & rtl::faDirectory) != 0) {
       if (Recursive)
         ScanDirectory(rtl::JoinPath(Dir, E.Name), Mask);
@@ -79,9 +97,13 @@ void RunMask() {
 }
 
 void RunFileList() {
-  for (const std::string& Name : FileList)
+  for (const std::string& Name : FileList) {
+    StopIfInterrupted();
+    if (OutputGone())
+      break;
     if (!SidecarHandled(Name) && rtl::FileExists(Name))
       ProcessFile(Name);
+  }
   PrintSummary();
 }
 

@@ -4,6 +4,7 @@
 #include "Sidecars.h"
 #include "exif/vxJpegInfo.h"
 #include "rtl/Console.h"
+#include "rtl/Exceptions.h"
 #include "rtl/FileNames.h"
 #include "rtl/FileSystem.h"
 
@@ -94,6 +95,8 @@ void StampFile(const std::string& FileName, const std::string& Date) {
         CopyMode ? rtl::CopyFile(FileName, NewName) : rtl::RenameFile(FileName, NewName);
     if (R.Status == rtl::TFileOpStatus::TargetExists)
       continue;
+    if (R.Status == rtl::TFileOpStatus::Interrupted)
+      StopIfInterrupted();
     if (R.Status == rtl::TFileOpStatus::Failed) {
       ReportFailure(CopyMode ? "copy" : "rename", FileName, NewName, R.Reason);
       return;
@@ -102,6 +105,7 @@ void StampFile(const std::string& FileName, const std::string& Date) {
       rtl::WriteLine(RelativeName(NewName));
     FollowPhoto(Sidecars, Stem);
     ++FileCount;
+    StopIfInterrupted();
     return;
   }
   rtl::WriteLine("Error, can't find new name for image");
@@ -122,6 +126,11 @@ std::vector<std::string_view> DirectoryNames(std::string_view Name) {
 }
 
 } // namespace
+
+void StopIfInterrupted() {
+  if (const int Signal = rtl::InterruptSignal())
+    throw rtl::EInterrupted(Signal);
+}
 
 std::string CounterText(int32_t N) { return N <= 1 ? std::string() : " (" + std::to_string(N) + ") "; }
 

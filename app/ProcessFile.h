@@ -10,6 +10,10 @@ namespace app {
 // Errors raised while reading the file pass through.
 void ProcessFile(const std::string& FileName);
 
+// Raises rtl::EInterrupted once an interrupting signal has arrived; called
+// between file operations, never inside one.
+void StopIfInterrupted();
+
 // Name as seen from StartDir, for display.
 std::string RelativeName(std::string_view Name);
 

@@ -4,6 +4,7 @@
 #include "ProcessFile.h"
 #include "Settings.h"
 #include "rtl/Console.h"
+#include "rtl/Exceptions.h"
 #include "rtl/FileSystem.h"
 
 #include <exception>
@@ -37,6 +38,10 @@ int main(int argc, char** argv) {
   int Status = 0;
   try {
     Status = Run(Args);
+    app::StopIfInterrupted(); // a signal during the last file
+  } catch (const rtl::EInterrupted& E) {
+    rtl::WriteLine("Run interrupted by " + rtl::SignalText(E.Signal()) + ".");
+    Status = 128 + E.Signal();
   } catch (const std::exception& E) {
     rtl::ShowException(E);
     Status = 1;

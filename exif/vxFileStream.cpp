@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -44,10 +45,10 @@ void TvxFileStream::Fill(int32_t Pos) {
 
 uint8_t TvxFileStream::LoadAndReadByteAt(int32_t Pos) {
   if (Pos < 0)
-    throw rtl::Exception("Out of bounds");
+    throw rtl::Exception("Out of bounds", FileName, "offset beyond 2 GiB");
   Fill(Pos);
   if (Eof())
-    throw rtl::Exception("Out of bounds");
+    throw rtl::Exception("Out of bounds", FileName, "the file ends before offset " + std::to_string(Pos));
   const uint8_t B = Buffer[static_cast<size_t>(Pos - WindowStart)];
   Position = ToPosition(static_cast<int64_t>(Pos) + 1);
   return B;

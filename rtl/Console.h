@@ -1,9 +1,12 @@
-// Buffered standard output: lines are collected and written in large blocks,
-// and flushed before an error report and at exit.
+// Buffered standard output: into a file or a pipe, lines are collected and
+// written in large blocks, and flushed before an error report and at exit;
+// on a terminal, every line is written as it comes, with its control
+// characters shown as "?".
 #pragma once
 
 #include <exception>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 namespace rtl {
@@ -16,8 +19,16 @@ void Flush();
 // False once a write to standard output has failed.
 bool OutputOk();
 
+// Whether standard output is a terminal (on Windows, a console).
+bool OutputIsTerminal();
+
+// "Name: Reason", the words every report uses that names a file or folder
+// and gives the system's reason why an operation on it failed.
+std::string FileAndReason(std::string_view Name, std::string_view Reason);
+
 // The report for an error nothing caught: a line naming the error's class
-// and a line with its message ending in a full stop.
+// and, when the error carries them, the file and the reason, then a line
+// with its message ending in a full stop.
 void ShowException(const std::exception& E);
 
 } // namespace rtl

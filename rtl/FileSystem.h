@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rtl {
@@ -20,6 +21,7 @@ enum class TFileOpStatus {
   Done,
   TargetExists, // the target appeared meanwhile; nothing was changed
   Failed,       // nothing was changed; Reason says why
+  Interrupted,  // a signal stopped the copy; nothing was changed
 };
 
 struct TFileOpResult {
@@ -34,10 +36,30 @@ inline void (*BeforeFileOp)(const std::string& NewName) = nullptr;
 
 // Renames OldName to NewName; never replaces an existing entry.
 TFileOpResult RenameFile(const std::string& OldName, const std::string& NewName);
-// Copies OldName to a new file NewName, keeping its permission bits and
-// modification time; never replaces an existing entry and leaves no partial
-// file behind.
+// Copies OldName to a new file NewName, keeping its permission bits,
+// modification time and holes. The copy is written under no name or a
+// hidden one only this run knows, flushed to disk, and only then given
+// NewName by a call that never replaces an existing entry: NewName never
+// shows a partial copy, not even after the process is killed. Stops early,
+// leaving nothing, once InterruptSignal() is set.
 TFileOpResult CopyFile(const std::string& OldName, const std::string& NewName);
+
+// Where the file system has no unnamed files, a copy is written under
+// TempCopyPrefix, 16 random hexadecimal digits and TempCopySuffix in the
+// target's folder until it is complete.
+inline constexpr std::string_view TempCopyPrefix = ".snapstamp-";
+inline constexpr std::string_view TempCopySuffix = ".tmp";
+// Whether Name has the form of such a copy (of this run or another).
+bool IsTempCopyName(std::string_view Name) noexcept;
+
+// Test seams: make the calls above take the path of a file system that
+// lacks a feature. Never set by the program itself.
+namespace seam {
+// The file system refuses unnamed temporary files (O_TMPFILE).
+inline bool NoUnnamedTempFile = false;
+// Called with the hidden temporary name once the copy has created it.
+inline void (*AfterTempNamed)(const std::string& TempName) = nullptr;
+} // namespace seam
 
 // One entry of a directory listing.
 struct TSearchRec {
@@ -51,10 +73,20 @@ inline constexpr uint32_t faArchive = 0x20;
 // links) and its regular files (links to regular files included), without
 // "." and "..", sorted by name with A-Z folded to lower case, ties broken
 // byte by byte. Everything else (links to directories, dangling links,
-// FIFOs, sockets, devices) is left out. False when Dir cannot be listed.
-bool ListDirectory(const std::string& Dir, std::vector<TSearchRec>& Entries);
+// FIFOs, sockets, devices, and copies still being written by any run:
+// IsTempCopyName) is left out. False when Dir cannot be listed;
+// Reason, when given, then holds the system's words for why.
+bool ListDirectory(const std::string& Dir, std::vector<TSearchRec>& Entries, std::string* Reason = nullptr);
 
-// Settings every run needs before it touches a file.
+// Settings every run needs before it touches a file: a closed output or a
+// file-size limit makes a write fail instead of killing the process, and
+// an interrupting signal (SIGINT, SIGTERM, SIGHUP; Ctrl+C, Ctrl+Break or a
+// closed console on Windows) is only recorded, for the run to end cleanly.
 void InitProcess();
+
+// The number of the first interrupting signal received, or 0.
+int InterruptSignal() noexcept;
+// The system's name for an interrupting signal.
+std::string SignalText(int Signal);
 
 } // namespace rtl

@@ -27,6 +27,16 @@ bool IsDotOrDotDot(const char* Name) noexcept {
   return Name[0] == '.' && (Name[1] == '\0' || (Name[1] == '.' && Name[2] == '\0'));
 }
 
+bool IsTempCopyName(std::string_view Name) noexcept {
+  constexpr size_t HexDigits = 16;
+  if (Name.size() != TempCopyPrefix.size() + HexDigits + TempCopySuffix.size() ||
+      !Name.starts_with(TempCopyPrefix) || !Name.ends_with(TempCopySuffix))
+    return false;
+  const std::string_view Hex = Name.substr(TempCopyPrefix.size(), HexDigits);
+  return std::all_of(Hex.begin(), Hex.end(),
+                     [](char C) { return (C >= '0' && C <= '9') || (C >= 'a' && C <= 'f'); });
+}
+
 void SortListing(std::vector<TSearchRec>& Entries) { std::sort(Entries.begin(), Entries.end(), ListOrder); }
 
 } // namespace rtl

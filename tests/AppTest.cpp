@@ -431,7 +431,9 @@ TEST(UncaughtError, FileEndingInsideTheMarkerScan) {
   T.Put("x.jpg", std::string("\xFF\xD8", 2));
   for (const char* Opt : {"/i", "/c", "/s"}) {
     const auto R = T.Run({Opt, "x.jpg"});
-    EXPECT_EQ(R.Out, Lines("Exception Exception in module snapstamp.\nOut of bounds.\n")) << Opt;
+    EXPECT_EQ(R.Out, Lines("Exception Exception in module snapstamp: x.jpg: the file ends before offset 2.\n"
+                           "Out of bounds.\n"))
+        << Opt;
     EXPECT_EQ(R.ExitStatus, 1) << Opt;
     EXPECT_EQ(T.Entries(), std::vector<std::string>{"x.jpg"});
   }
@@ -443,8 +445,15 @@ TEST(UncaughtError, FileThatCannotBeOpened) {
   if (File.Name().empty())
     GTEST_SKIP() << File.SkipReason();
   const auto R = T.Run({"/i", File.Name()});
-  EXPECT_EQ(R.Out,
-            Lines("Exception EFOpenError in module snapstamp.\nCannot open file " + File.Name() + ".\n"));
+  // The first line names the file and gives the system's reason; the second is the message.
+  const std::string Head = "Exception EFOpenError in module snapstamp: " + File.Name() + ": ";
+  const std::string Message = Lines(".\nCannot open file " + File.Name() + ".\n");
+  EXPECT_TRUE(R.Out.starts_with(Head) && R.Out.ends_with(Message) &&
+              R.Out.find('\n') == R.Out.size() - Message.size() + platform::Eol.size())
+      << R.Out;
+  if (!platform::Windows) {
+    EXPECT_EQ(R.Out, Head + std::strerror(EACCES) + Message);
+  }
   EXPECT_EQ(R.ExitStatus, 1);
 }
 

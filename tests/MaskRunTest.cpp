@@ -18,7 +18,11 @@ const std::string NoDate = fixture::JpegWithAsciiTags({{0x010F, "Canon"}});
 const std::string D = " 2001-10-05 12-34-56";
 const std::string NotFoundLine = "The system cannot find the file specified.\n";
 const std::string NotFound = "Error, file wasn't found\n\n";
-const std::string BoundsError = "Exception Exception in module snapstamp.\nOut of bounds.\n";
+// The report for a file that ends two bytes in, inside its marker scan.
+std::string BoundsError(const std::string& File) {
+  return "Exception Exception in module snapstamp: " + File +
+         ": the file ends before offset 2.\nOut of bounds.\n";
+}
 
 std::string Listing(const std::string& Name) {
   return "Information for: " + Name +
@@ -298,8 +302,12 @@ TEST(MaskRun, UncaughtErrorEndsTheRunWithoutSummary) {
   for (const char* N : {"a.jpg", "c.jpg", "sub/d.jpg"})
     T.Put(N, Photo);
   T.Put("b.jpg", std::string("\xFF\xD8", 2));
-  CheckRun(T,
-           {"rename", {"/r", "*.jpg"}, "a" + D + ".jpg\n" + BoundsError, {"a.jpg"}, {"a" + D + ".jpg"}, 1});
+  CheckRun(T, {"rename",
+               {"/r", "*.jpg"},
+               "a" + D + ".jpg\n" + BoundsError(T.Abs("b.jpg")),
+               {"a.jpg"},
+               {"a" + D + ".jpg"},
+               1});
 }
 
 // The output is buffered; the report must still come after all of it.
@@ -317,7 +325,7 @@ TEST(MaskRun, ReportFollowsEverythingPrintedBefore) {
   T.Put("r.jpg", Photo);
   const auto R = T.Run({"/i", "*.jpg"});
   EXPECT_GT(Expected.size(), 100000U);
-  EXPECT_EQ(R.Out, Lines(Expected + BoundsError));
+  EXPECT_EQ(R.Out, Lines(Expected + BoundsError(T.Abs("q.jpg"))));
   EXPECT_EQ(R.ExitStatus, 1);
 }
 
@@ -422,7 +430,7 @@ TEST_F(ListRun, UncaughtErrorStopsBeforeLaterNames) {
   T.Put("c.jpg", Photo);
   CheckRun(T, {"error",
                {"c.jpg", "b.jpg", "a.jpg"},
-               "c" + D + ".jpg\n" + BoundsError,
+               "c" + D + ".jpg\n" + BoundsError("b.jpg"),
                {"c.jpg"},
                {"c" + D + ".jpg"},
                1});

@@ -63,7 +63,8 @@ bool EndsWith(std::string_view S, std::string_view Tail) {
 }
 
 // The report of an uncaught error ends the output: "Exception <Class> in
-// module snapstamp." and the message with a full stop.
+// module snapstamp", the file and the reason when there is one, a full stop,
+// and the message with a full stop.
 bool EndsWithReport(std::string_view Out) {
   if (!EndsWith(Out, ".\n"))
     return false;
@@ -73,7 +74,8 @@ bool EndsWithReport(std::string_view Out) {
     return false;
   std::string_view Head = Out.substr(0, Message - 1);
   Head.remove_prefix(Head.rfind('\n') + 1);
-  return Head.starts_with("Exception ") && EndsWith(Head, " in module snapstamp.");
+  return Head.starts_with("Exception ") && Head.find(" in module snapstamp") != std::string_view::npos &&
+         EndsWith(Head, ".");
 }
 
 // What holds for every run, whatever it met.
@@ -279,7 +281,7 @@ TEST(ConcurrentRuns, TwoRunsRenamingOneFolderLoseNothing) {
       CheckDocumentedEnd(*R, Label);
       // A file renamed under a run ends it with the open error; nothing else may.
       if (R->ExitStatus != 0) {
-        EXPECT_NE(R->Out.find("Exception EFOpenError in module snapstamp.\nCannot open file "),
+        EXPECT_NE(R->Out.find(": " + std::string(std::strerror(ENOENT)) + ".\nCannot open file "),
                   std::string::npos)
             << Label << "\n"
             << R->Out;
@@ -334,7 +336,7 @@ std::vector<std::string> BuildLongChain(const TTree& T, int Levels, const std::v
   return Dirs;
 }
 
-TEST(HostileTree, RecursiveRunRenamesWhatItCanReachAndNothingElse) {
+TEST(HostileTree, RecursiveRunRenamesWhatItCanReachAndReportsTheRest) {
   TDeepTree T;
   const std::vector<int> DeepPhotos{1, 10, 500, DeepLevels};
   {
@@ -378,6 +380,8 @@ TEST(HostileTree, RecursiveRunRenamesWhatItCanReachAndNothingElse) {
   }
   Renamed(Long[0]);
   Renamed(Long[LongLevels - 1]);
+  // The folder below cannot be listed by name; the run says so and goes on.
+  Out += "Error, can't list folder " + Long[LongLevels] + ": " + std::strerror(ENAMETOOLONG) + "\n";
   Out += "Error, can't rename " + LongName + ".jpg to " + LongName + D + ".jpg: File name too long\n";
   Out += OddName + D + ".jpg\n";
   After.erase(OddName + ".jpg");
@@ -403,8 +407,9 @@ TEST(HostileTree, FileBeyondTheLongestPathEndsTheRunWithAReport) {
   const TRunResult R = runner::RunProgram(SNAPSTAMP_EXE, {"/r", "*.jpg"}, T.Path());
   CheckDocumentedEnd(R, "recursive run");
   EXPECT_EQ(R.ExitStatus, 1);
-  EXPECT_EQ(R.Out, "a" + D + ".jpg\nException EFOpenError in module snapstamp.\nCannot open file " +
-                       T.Path().string() + "/" + Long[LongLevels - 1] + "/" + TooLong + ".\n");
+  const std::string File = T.Path().string() + "/" + Long[LongLevels - 1] + "/" + TooLong;
+  EXPECT_EQ(R.Out, "a" + D + ".jpg\nException EFOpenError in module snapstamp: " + File + ": " +
+                       std::strerror(ENAMETOOLONG) + ".\nCannot open file " + File + ".\n");
   auto After = Before;
   After.erase("a.jpg");
   After["a" + D + ".jpg"] = Fnv1a(Photo);

@@ -17,4 +17,6 @@ bool WriteStdout(std::string_view Data) {
   return true;
 }
 
+bool StdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
 } // namespace rtl

@@ -1,5 +1,6 @@
 #include "../FileSystem.h"
 #include "../Exceptions.h"
+#include "../FileNames.h"
 #include "../ListingOrder.h"
 #include "ErrorText.h"
 
@@ -10,7 +11,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
-#include <sys/sendfile.h>
+#include <random>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,40 +61,198 @@ TFileOpResult LinkAndUnlink(const std::string& OldName, const std::string& NewNa
   return {};
 }
 
-bool CopyBytes(int From, int To) {
-  for (;;) {
-    const ssize_t N = ::copy_file_range(From, nullptr, To, nullptr, 1 << 30, 0);
+bool IsUnsupported(int Error) {
+  return Error == EINVAL || Error == ENOSYS || Error == EOPNOTSUPP || Error == EXDEV;
+}
+
+// Bytes copied between two checks for an interrupting signal.
+constexpr off_t CopyChunk = off_t{8} << 20;
+// What the copy helpers return for a stop by a signal; 0 means done, any
+// other value is an errno.
+constexpr int CopyInterrupted = -1;
+
+// Copies [Pos, End) of In to the same offsets of Out through a buffer.
+int CopyRangeBuffered(int In, int Out, off_t Pos, off_t End) {
+  constexpr size_t BufSize = size_t{1} << 20;
+  const auto Buf = std::make_unique<char[]>(BufSize);
+  while (Pos < End) {
+    if (InterruptSignal() != 0)
+      return CopyInterrupted;
+    const ssize_t N = ::pread(In, Buf.get(), static_cast<size_t>(std::min<off_t>(End - Pos, BufSize)), Pos);
     if (N == 0)
-      return true;
-    if (N > 0)
+      return 0; // the source shrank meanwhile: the copy ends there
+    if (N < 0 && errno == EINTR)
       continue;
+    if (N < 0)
+      return errno;
+    for (ssize_t Done = 0; Done < N;) {
+      const ssize_t W = ::pwrite(Out, Buf.get() + Done, static_cast<size_t>(N - Done), Pos + Done);
+      if (W < 0 && errno != EINTR)
+        return errno;
+      Done += std::max<ssize_t>(W, 0);
+    }
+    Pos += N;
+  }
+  return 0;
+}
+
+// Copies [Pos, End) of In to the same offsets of Out, in the kernel where
+// it can.
+int CopyRange(int In, int Out, off_t Pos, off_t End) {
+  while (Pos < End) {
+    if (InterruptSignal() != 0)
+      return CopyInterrupted;
+    off_t InPos = Pos;
+    off_t OutPos = Pos;
+    const ssize_t N =
+        ::copy_file_range(In, &InPos, Out, &OutPos, static_cast<size_t>(std::min(End - Pos, CopyChunk)), 0);
+    if (N == 0)
+      return 0;
+    if (N > 0) {
+      Pos += N;
+      continue;
+    }
     if (errno == EINTR)
       continue;
-    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-      return false;
-    break; // not supported here: copy through a buffer
+    if (!IsUnsupported(errno))
+      return errno;
+    return CopyRangeBuffered(In, Out, Pos, End);
   }
-  const auto Buf = std::make_unique<char[]>(1 << 16);
-  for (;;) {
-    const ssize_t N = ::read(From, Buf.get(), 1 << 16);
-    if (N == 0)
-      return true;
-    if (N < 0) {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    for (ssize_t Done = 0; Done < N;) {
-      const ssize_t W = ::write(To, Buf.get() + Done, static_cast<size_t>(N - Done));
-      if (W < 0) {
-        if (errno == EINTR)
-          continue;
-        return false;
-      }
-      Done += W;
-    }
-  }
+  return 0;
 }
+
+// Copies the first Size bytes of In to Out, leaving the holes of In holes.
+int CopyContents(int In, int Out, off_t Size) {
+  for (off_t Pos = 0; Pos < Size;) {
+    off_t Data = ::lseek(In, Pos, SEEK_DATA);
+    off_t Hole = Size;
+    if (Data < 0 && errno == ENXIO)
+      break; // nothing but a hole from here on
+    if (Data < 0 && !IsUnsupported(errno))
+      return errno;
+    if (Data < 0) {
+      Data = Pos; // no hole search here: all of it is data
+    } else {
+      Hole = ::lseek(In, Data, SEEK_HOLE);
+      Hole = Hole <= Data ? Size : std::min(Hole, Size);
+    }
+    if (Data >= Size)
+      break;
+    if (const int R = CopyRange(In, Out, Data, Hole))
+      return R;
+    Pos = Hole;
+  }
+  return ::ftruncate(Out, Size) == 0 ? 0 : errno;
+}
+
+// Fills a new copy of the file St describes: contents, permission bits and
+// times, all flushed to disk.
+int FillCopy(int In, int Out, const struct stat& St) {
+  if (const int R = CopyContents(In, Out, St.st_size))
+    return R;
+  const timespec Times[2] = {St.st_atim, St.st_mtim};
+  if (::fchmod(Out, St.st_mode & 07777) != 0 || ::futimens(Out, Times) != 0 || ::fsync(Out) != 0)
+    return errno;
+  return 0;
+}
+
+// 64 random bits in hexadecimal: nobody can guess a temporary name.
+std::string RandomHex() {
+  std::random_device Rd;
+  const uint64_t V = (static_cast<uint64_t>(Rd()) << 32) ^ Rd();
+  char Buf[17] = {};
+  std::snprintf(Buf, sizeof Buf, "%016llx", static_cast<unsigned long long>(V));
+  return Buf;
+}
+
+// A copy's file until it gets its name: unnamed where the file system
+// allows, otherwise under a hidden random name in the target's folder.
+// Whatever has not been given its name is removed on every path out.
+class TTempFile {
+public:
+  TTempFile() = default;
+  ~TTempFile() { Discard(); }
+  TTempFile(const TTempFile&) = delete;
+  TTempFile& operator=(const TTempFile&) = delete;
+
+  // Creates the file in Dir ("" for the current directory); 0 or an errno.
+  int Create(const std::string& Dir) {
+    if (!seam::NoUnnamedTempFile) {
+      FFd = ::open(Dir.empty() ? "." : Dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+      if (FFd >= 0)
+        return 0;
+      // EISDIR: a kernel without O_TMPFILE; EOPNOTSUPP: a file system.
+      if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        return errno;
+    }
+    return CreateNamed(Dir);
+  }
+  int Fd() const noexcept { return FFd; }
+
+  // Gives the file NewName unless that name exists.
+  TFileOpResult Publish(const std::string& NewName) {
+    if (FName.empty())
+      return LinkUnnamed(NewName);
+    if (::renameat2(AT_FDCWD, FName.c_str(), AT_FDCWD, NewName.c_str(), RENAME_NOREPLACE) == 0) {
+      FName.clear();
+      return {};
+    }
+    if (!IsUnsupported(errno))
+      return Failure(errno);
+    // The hidden name goes with the file in Discard.
+    return ::link(FName.c_str(), NewName.c_str()) == 0 ? TFileOpResult{} : Failure(errno);
+  }
+
+private:
+  int FFd = -1;
+  std::string FName; // the hidden name, or empty for an unnamed file
+  dev_t FDev = 0;
+  ino_t FIno = 0;
+
+  int CreateNamed(const std::string& Dir) {
+    for (int Try = 0; Try < 16; ++Try) {
+      const std::string Name =
+          std::string(Dir).append(TempCopyPrefix).append(RandomHex()).append(TempCopySuffix);
+      FFd = ::open(Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+      if (FFd < 0 && errno == EEXIST)
+        continue;
+      if (FFd < 0)
+        return errno;
+      struct stat St {};
+      ::fstat(FFd, &St);
+      FName = Name;
+      FDev = St.st_dev;
+      FIno = St.st_ino;
+      if (seam::AfterTempNamed != nullptr)
+        seam::AfterTempNamed(Name);
+      return 0;
+    }
+    return EEXIST;
+  }
+
+  // linkat through the descriptor needs a privilege; the /proc name of the
+  // descriptor does not.
+  TFileOpResult LinkUnnamed(const std::string& NewName) {
+    if (::linkat(FFd, "", AT_FDCWD, NewName.c_str(), AT_EMPTY_PATH) == 0)
+      return {};
+    if (errno != ENOENT && errno != EPERM)
+      return Failure(errno);
+    const std::string Proc = "/proc/self/fd/" + std::to_string(FFd);
+    if (::linkat(AT_FDCWD, Proc.c_str(), AT_FDCWD, NewName.c_str(), AT_SYMLINK_FOLLOW) == 0)
+      return {};
+    return Failure(errno);
+  }
+
+  // The hidden name is removed only while it still leads to this file: a
+  // name someone else has put there meanwhile stays.
+  void Discard() noexcept {
+    struct stat St {};
+    if (!FName.empty() && ::lstat(FName.c_str(), &St) == 0 && St.st_dev == FDev && St.st_ino == FIno)
+      ::unlink(FName.c_str());
+    if (FFd >= 0)
+      ::close(FFd);
+  }
+};
 
 // Attribute word for an entry, or 0 for one the scan passes over.
 uint32_t EntryAttr(int DirFd, const dirent& E) {
@@ -161,29 +321,28 @@ TFileOpResult CopyFile(const std::string& OldName, const std::string& NewName) {
     return Failure(errno);
   if (!S_ISREG(St.st_mode))
     return Failure(EINVAL);
-  const mode_t Mode = St.st_mode & 07777;
-  TFd To(::open(NewName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, Mode & 0777));
-  if (To.Get() < 0)
-    return Failure(errno);
-  const timespec Times[2] = {St.st_atim, St.st_mtim};
-  const bool Ok =
-      CopyBytes(From.Get(), To.Get()) && ::fchmod(To.Get(), Mode) == 0 && ::futimens(To.Get(), Times) == 0;
-  const int Error = errno;
-  if (To.Close() && Ok)
-    return {};
-  // The target is ours (O_EXCL created it): a partial copy must not stay.
-  ::unlink(NewName.c_str());
-  return Failure(Ok ? errno : Error);
+  TTempFile Temp;
+  if (const int Error = Temp.Create(std::string(ExtractFilePath(NewName))))
+    return Failure(Error);
+  const int Error = FillCopy(From.Get(), Temp.Fd(), St);
+  if (Error == CopyInterrupted)
+    return {TFileOpStatus::Interrupted, {}};
+  if (Error != 0)
+    return Failure(Error);
+  return Temp.Publish(NewName);
 }
 
-bool ListDirectory(const std::string& Dir, std::vector<TSearchRec>& Entries) {
+bool ListDirectory(const std::string& Dir, std::vector<TSearchRec>& Entries, std::string* Reason) {
   Entries.clear();
   const std::unique_ptr<DIR, int (*)(DIR*)> D(::opendir(Dir.c_str()), ::closedir);
-  if (!D)
+  if (!D) {
+    if (Reason != nullptr)
+      *Reason = ErrorText(errno);
     return false;
+  }
   const int DirFd = ::dirfd(D.get());
   while (const dirent* E = ::readdir(D.get())) {
-    if (IsDotOrDotDot(E->d_name))
+    if (IsDotOrDotDot(E->d_name) || IsTempCopyName(E->d_name))
       continue;
     const uint32_t Attr = EntryAttr(DirFd, *E);
     if (Attr != 0)
@@ -193,9 +352,39 @@ bool ListDirectory(const std::string& Dir, std::vector<TSearchRec>& Entries) {
   return true;
 }
 
+namespace {
+
+volatile std::sig_atomic_t InterruptedBy = 0;
+
+extern "C" void RecordInterrupt(int Signal) {
+  if (InterruptedBy == 0)
+    InterruptedBy = Signal;
+}
+
+} // namespace
+
 void InitProcess() {
-  // A file-size limit must make a copy fail with EFBIG, not kill the run.
+  // A file-size limit must make a copy fail with EFBIG, and a closed output
+  // a write fail with EPIPE, instead of killing the run half-way.
   std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
+  struct sigaction Action {};
+  Action.sa_handler = RecordInterrupt;
+  sigemptyset(&Action.sa_mask);
+  Action.sa_flags = SA_RESTART;
+  for (const int Signal : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction Old {};
+    // A signal ignored by whoever started the run (nohup, a background job) stays ignored.
+    if (::sigaction(Signal, nullptr, &Old) == 0 && Old.sa_handler != SIG_IGN)
+      ::sigaction(Signal, &Action, nullptr);
+  }
+}
+
+int InterruptSignal() noexcept { return InterruptedBy; }
+
+std::string SignalText(int Signal) {
+  const char* Name = ::sigabbrev_np(Signal);
+  return Name != nullptr ? "SIG" + std::string(Name) : "signal " + std::to_string(Signal);
 }
 
 } // namespace rtl

@@ -21,4 +21,10 @@ bool WriteStdout(std::string_view Data) {
   return true;
 }
 
+// A console answers GetConsoleMode; a file or a pipe does not.
+bool StdoutIsTerminal() {
+  DWORD Mode = 0;
+  return ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &Mode) != 0;
+}
+
 } // namespace rtl

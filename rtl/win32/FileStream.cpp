@@ -30,6 +30,7 @@ HANDLE OpenRegularFile(const std::string& FileName, uint16_t Mode) {
   if (::GetFileType(H) != FILE_TYPE_DISK || !::GetFileInformationByHandle(H, &Info) ||
       (Info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     ::CloseHandle(H);
+    ::SetLastError(0); // opened, but no regular file
     return INVALID_HANDLE_VALUE;
   }
   return H;
@@ -41,8 +42,11 @@ HANDLE AsHandle(intptr_t H) noexcept { return reinterpret_cast<HANDLE>(H); }
 
 TFileStream::TFileStream(const std::string& FileName, uint16_t Mode)
     : FFileName(FileName), FHandle(reinterpret_cast<intptr_t>(OpenRegularFile(FileName, Mode))) {
-  if (AsHandle(FHandle) == INVALID_HANDLE_VALUE)
-    throw EFOpenError("Cannot open file " + FileName);
+  if (AsHandle(FHandle) == INVALID_HANDLE_VALUE) {
+    const DWORD Error = ::GetLastError();
+    throw EFOpenError("Cannot open file " + FileName, FileName,
+                      Error == 0 ? "Not a regular file" : ErrorText(Error));
+  }
 }
 
 TFileStream::~TFileStream() { ::CloseHandle(AsHandle(FHandle)); }
@@ -56,7 +60,7 @@ int32_t TFileStream::ReadAt(int64_t Offset, uint8_t* Buffer, int32_t Count) {
   if (!::SetFilePointerEx(AsHandle(FHandle), Pos, nullptr, FILE_BEGIN) ||
       !::ReadFile(AsHandle(FHandle), Buffer, static_cast<DWORD>(Count), &Got, nullptr)) {
     const DWORD Error = ::GetLastError();
-    throw EReadError("Cannot read file " + FFileName + ": " + ErrorText(Error));
+    throw EReadError("Cannot read file " + FFileName + ": " + ErrorText(Error), FFileName, ErrorText(Error));
   }
   return static_cast<int32_t>(Got);
 }
