@@ -66,7 +66,7 @@ bool IsUnsupported(int Error) {
 }
 
 // Bytes copied between two checks for an interrupting signal.
-constexpr off_t CopyChunk = off_t{8} << 20;
+constexpr off_t CopyChunk = off_t{1} << 20;
 // What the copy helpers return for a stop by a signal; 0 means done, any
 // other value is an errno.
 constexpr int CopyInterrupted = -1;
@@ -189,17 +189,23 @@ public:
   }
   int Fd() const noexcept { return FFd; }
 
-  // Gives the file NewName unless that name exists.
+  // Gives the file NewName unless that name exists. The file is linked
+  // through its descriptor, so whatever stands under the hidden name by now
+  // is never what gets the new name.
   TFileOpResult Publish(const std::string& NewName) {
-    if (FName.empty())
-      return LinkUnnamed(NewName);
+    const TFileOpResult R = LinkByDescriptor(NewName);
+    if (FName.empty() || R.Status != TFileOpStatus::Failed)
+      return R; // the hidden name goes in Discard
+    // No hard links here (FAT), or neither privilege nor /proc: rename the
+    // hidden name while it is still ours.
+    if (!StillOurs())
+      return Failure(ENOENT);
     if (::renameat2(AT_FDCWD, FName.c_str(), AT_FDCWD, NewName.c_str(), RENAME_NOREPLACE) == 0) {
       FName.clear();
       return {};
     }
     if (!IsUnsupported(errno))
       return Failure(errno);
-    // The hidden name goes with the file in Discard.
     return ::link(FName.c_str(), NewName.c_str()) == 0 ? TFileOpResult{} : Failure(errno);
   }
 
@@ -232,7 +238,7 @@ private:
 
   // linkat through the descriptor needs a privilege; the /proc name of the
   // descriptor does not.
-  TFileOpResult LinkUnnamed(const std::string& NewName) {
+  TFileOpResult LinkByDescriptor(const std::string& NewName) {
     if (::linkat(FFd, "", AT_FDCWD, NewName.c_str(), AT_EMPTY_PATH) == 0)
       return {};
     if (errno != ENOENT && errno != EPERM)
@@ -243,11 +249,15 @@ private:
     return Failure(errno);
   }
 
+  bool StillOurs() const noexcept {
+    struct stat St {};
+    return ::lstat(FName.c_str(), &St) == 0 && St.st_dev == FDev && St.st_ino == FIno;
+  }
+
   // The hidden name is removed only while it still leads to this file: a
   // name someone else has put there meanwhile stays.
   void Discard() noexcept {
-    struct stat St {};
-    if (!FName.empty() && ::lstat(FName.c_str(), &St) == 0 && St.st_dev == FDev && St.st_ino == FIno)
+    if (!FName.empty() && StillOurs())
       ::unlink(FName.c_str());
     if (FFd >= 0)
       ::close(FFd);

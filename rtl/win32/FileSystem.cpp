@@ -6,6 +6,9 @@
 #include "Win32Api.h"
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <random>
 
 namespace rtl {
 
@@ -60,6 +63,63 @@ uint32_t EntryAttr(DWORD Attributes) {
   return (Attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? 0 : faDirectory;
 }
 
+// Stops CopyFileExA once an interrupting event has come.
+DWORD CALLBACK StopWhenInterrupted(LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, DWORD, DWORD,
+                                   HANDLE, HANDLE, LPVOID) {
+  return InterruptSignal() != 0 ? PROGRESS_CANCEL : PROGRESS_CONTINUE;
+}
+
+// 64 bits nobody can guess, mixed with the process and a counter so that
+// two copies of one run never meet either.
+std::string RandomHex() {
+  static uint32_t Counter = 0;
+  std::random_device Rd;
+  const uint64_t V = ((static_cast<uint64_t>(Rd()) << 32) ^ Rd()) + ::GetCurrentProcessId() + (++Counter);
+  char Buf[17] = {};
+  std::snprintf(Buf, sizeof Buf, "%016llx", static_cast<unsigned long long>(V));
+  return Buf;
+}
+
+// Flushes a finished copy to disk; a read-only copy is made writable for
+// that moment and then gets its attributes back.
+bool FlushToDisk(const std::string& Name) {
+  const DWORD Attributes = ::GetFileAttributesA(Name.c_str());
+  if (Attributes == INVALID_FILE_ATTRIBUTES)
+    return false;
+  const bool ReadOnly = (Attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  if (ReadOnly)
+    ::SetFileAttributesA(Name.c_str(), Attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  const HANDLE H =
+      ::CreateFileA(Name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const bool Ok = H != INVALID_HANDLE_VALUE && ::FlushFileBuffers(H);
+  const DWORD Error = ::GetLastError();
+  if (H != INVALID_HANDLE_VALUE)
+    ::CloseHandle(H);
+  if (ReadOnly)
+    ::SetFileAttributesA(Name.c_str(), Attributes);
+  ::SetLastError(Error);
+  return Ok;
+}
+
+// Removes the temporary copy this run created under its random name.
+void RemoveTemp(const std::string& Name) {
+  ::SetFileAttributesA(Name.c_str(), FILE_ATTRIBUTE_NORMAL);
+  ::DeleteFileA(Name.c_str());
+}
+
+volatile LONG InterruptedBy = 0;
+
+// Ctrl+C and Ctrl+Break end the run at the next file. For a closing
+// console the system ends the process when this returns, so it waits: the
+// run ends the process itself once the file operation under way is done.
+BOOL WINAPI RecordInterrupt(DWORD Event) {
+  const LONG Signal = Event == CTRL_C_EVENT ? SIGINT : Event == CTRL_BREAK_EVENT ? SIGBREAK : SIGTERM;
+  ::InterlockedCompareExchange(&InterruptedBy, Signal, 0);
+  if (Event != CTRL_C_EVENT && Event != CTRL_BREAK_EVENT)
+    ::Sleep(INFINITE);
+  return TRUE;
+}
+
 } // namespace
 
 std::string GetCurrentDir() {
@@ -97,25 +157,51 @@ TFileOpResult RenameFile(const std::string& OldName, const std::string& NewName)
   return Failure(::GetLastError());
 }
 
-// CopyFileA keeps the attributes and the modification time, refuses an
-// existing target with the fail-if-exists flag, and removes a partial copy.
+// CopyFileExA keeps the attributes and the modification time and removes a
+// partial copy itself, also when this stops it. It writes under the final
+// name, though, and a killed process leaves what it had: so the copy is made
+// under a temporary name, flushed, and then moved to NewName by MoveFileA,
+// which never replaces an entry.
 TFileOpResult CopyFile(const std::string& OldName, const std::string& NewName) {
   if (BeforeFileOp != nullptr)
     BeforeFileOp(NewName);
-  if (::CopyFileA(OldName.c_str(), NewName.c_str(), TRUE))
+  const std::string Temp =
+      std::string(ExtractFilePath(NewName)).append(TempCopyPrefix).append(RandomHex()).append(TempCopySuffix);
+  if (!::CopyFileExA(OldName.c_str(), Temp.c_str(), StopWhenInterrupted, nullptr, nullptr,
+                     COPY_FILE_FAIL_IF_EXISTS)) {
+    const DWORD Error = ::GetLastError();
+    if (Error == ERROR_REQUEST_ABORTED)
+      return {TFileOpStatus::Interrupted, {}};
+    // An existing temporary name is no taken target.
+    return {TFileOpStatus::Failed, ErrorText(Error)};
+  }
+  if (!FlushToDisk(Temp)) {
+    const DWORD Error = ::GetLastError();
+    RemoveTemp(Temp);
+    return {TFileOpStatus::Failed, ErrorText(Error)};
+  }
+  if (::MoveFileA(Temp.c_str(), NewName.c_str()))
     return {};
-  return Failure(::GetLastError());
+  const DWORD Error = ::GetLastError();
+  RemoveTemp(Temp);
+  return Failure(Error);
 }
 
-bool ListDirectory(const std::string& Dir, std::vector<TSearchRec>& Entries) {
+bool ListDirectory(const std::string& Dir, std::vector<TSearchRec>& Entries, std::string* Reason) {
   Entries.clear();
   WIN32_FIND_DATAA Data{};
   const TFind Find(JoinPath(Dir, "*.*"), Data);
-  if (!Find.Found())
-    return ::GetLastError() == ERROR_FILE_NOT_FOUND; // an empty root directory
+  if (!Find.Found()) {
+    const DWORD Error = ::GetLastError();
+    if (Error == ERROR_FILE_NOT_FOUND)
+      return true; // an empty root directory
+    if (Reason != nullptr)
+      *Reason = ErrorText(Error);
+    return false;
+  }
 
   do {
-    if (IsDotOrDotDot(Data.cFileName))
+    if (IsDotOrDotDot(Data.cFileName) || IsTempCopyName(Data.cFileName))
       continue;
     const uint32_t Attr = EntryAttr(Data.dwFileAttributes);
     if (Attr != 0)
@@ -129,6 +215,20 @@ bool ListDirectory(const std::string& Dir, std::vector<TSearchRec>& Entries) {
 // with a dialog box (a drive without a medium, a crash).
 void InitProcess() {
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  ::SetConsoleCtrlHandler(RecordInterrupt, TRUE);
+}
+
+int InterruptSignal() noexcept { return static_cast<int>(InterruptedBy); }
+
+std::string SignalText(int Signal) {
+  switch (Signal) {
+  case SIGINT:
+    return "Ctrl+C";
+  case SIGBREAK:
+    return "Ctrl+Break";
+  default:
+    return "the console closing";
+  }
 }
 
 } // namespace rtl
