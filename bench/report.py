@@ -9,6 +9,7 @@ TABLES = [
     ("list", "list all tags"),
     ("rename", "rename, every file its own date"),
     ("collide", "rename, 250 files per date"),
+    ("copy", "copy every file"),
     ("startup", "one-file run"),
 ]
 

@@ -56,6 +56,12 @@ bench collide --runs "$runs" --prepare "$reset_shared" \
   -n snapstamp "cd '$work/run' && '$exe' '*.jpg' >/dev/null" \
   -n "floor rename" "'$floor' rename '$work/run'"
 
+# Copying every file: each copy is flushed to disk before it gets its name;
+# "cp -r" copies the whole folder with no per-file work and no flush.
+bench copy --runs "$runs" --prepare "$reset" \
+  -n snapstamp "cd '$work/run' && '$exe' /c '*.jpg' >/dev/null" \
+  -n "cp -r" "cp -r '$work/run' '$work/run-copy' && rm -rf '$work/run-copy'"
+
 # A one-file run against the cheapest process there is.
 one="$work/corpus/IMG_00000.jpg"
 bench startup -N --warmup 20 --runs 300 -n snapstamp "'$exe' /i '$one'" -n /bin/true "/bin/true"
