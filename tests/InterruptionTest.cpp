@@ -242,8 +242,11 @@ TEST(Interruption, SignalsFlushTheRecordOfEveryFileDone) {
       if (CopyMode)
         Args.insert(Args.begin(), "/c");
       TChild C(Args, T.Path(), TChild::TOutput::Pipe);
-      std::this_thread::sleep_for(
-          std::chrono::milliseconds(std::uniform_int_distribution<int>(20, 120)(Rng)));
+      // Once the first file is done, at a random moment of the rest.
+      const auto Deadline = Clock::now() + std::chrono::seconds(30);
+      while (!fs::exists(T.Path() / ("p1000" + D + ".jpg")) && Clock::now() < Deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 60)(Rng)));
       C.Kill(Signal);
       const int Status = C.Wait();
       const std::string Label = std::string(CopyMode ? "copy, " : "rename, ") + SignalName(Signal);
@@ -340,7 +343,10 @@ TEST(Terminal, LinesAppearAsTheyHappen) {
   for (int I = 0; I < Files; ++I)
     T.Put("p" + std::to_string(1000 + I) + ".jpg", Photo);
   TChild C({"*.jpg"}, T.Path(), TChild::TOutput::Terminal);
-  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  const auto Deadline = Clock::now() + std::chrono::seconds(30);
+  while (!fs::exists(T.Path() / ("p1000" + D + ".jpg")) && Clock::now() < Deadline)
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   C.Kill(SIGKILL);
   C.Wait();
   std::set<std::string> Done;
