@@ -40,8 +40,9 @@ TFileOpResult RenameFile(const std::string& OldName, const std::string& NewName)
 // modification time and holes. The copy is written under no name or a
 // hidden one only this run knows, flushed to disk, and only then given
 // NewName by a call that never replaces an existing entry: NewName never
-// shows a partial copy, not even after the process is killed. Stops early,
-// leaving nothing, once InterruptSignal() is set.
+// shows a partial copy, not even after the process is killed. Once
+// InterruptSignal() is set, a copy past its first MiB stops and leaves
+// nothing (Interrupted); a smaller one completes.
 TFileOpResult CopyFile(const std::string& OldName, const std::string& NewName);
 
 // Where the file system has no unnamed files, a copy is written under

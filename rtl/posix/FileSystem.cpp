@@ -71,12 +71,17 @@ constexpr off_t CopyChunk = off_t{1} << 20;
 // other value is an errno.
 constexpr int CopyInterrupted = -1;
 
+// Whether a copy stops at offset Pos for an interrupting signal. The first
+// chunk always completes, so a small file (a sidecar after its photo) is
+// never left behind by a signal.
+bool StopCopyAt(off_t Pos) { return Pos >= CopyChunk && InterruptSignal() != 0; }
+
 // Copies [Pos, End) of In to the same offsets of Out through a buffer.
 int CopyRangeBuffered(int In, int Out, off_t Pos, off_t End) {
   constexpr size_t BufSize = size_t{1} << 20;
   const auto Buf = std::make_unique<char[]>(BufSize);
   while (Pos < End) {
-    if (InterruptSignal() != 0)
+    if (StopCopyAt(Pos))
       return CopyInterrupted;
     const ssize_t N = ::pread(In, Buf.get(), static_cast<size_t>(std::min<off_t>(End - Pos, BufSize)), Pos);
     if (N == 0)
@@ -100,7 +105,7 @@ int CopyRangeBuffered(int In, int Out, off_t Pos, off_t End) {
 // it can.
 int CopyRange(int In, int Out, off_t Pos, off_t End) {
   while (Pos < End) {
-    if (InterruptSignal() != 0)
+    if (StopCopyAt(Pos))
       return CopyInterrupted;
     off_t InPos = Pos;
     off_t OutPos = Pos;
@@ -336,7 +341,7 @@ TFileOpResult CopyFile(const std::string& OldName, const std::string& NewName) {
     return Failure(Error);
   const int Error = FillCopy(From.Get(), Temp.Fd(), St);
   if (Error == CopyInterrupted)
-    return {TFileOpStatus::Interrupted, {}};
+    return {TFileOpStatus::Interrupted, ErrorText(EINTR)};
   if (Error != 0)
     return Failure(Error);
   return Temp.Publish(NewName);

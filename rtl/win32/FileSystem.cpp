@@ -63,10 +63,11 @@ uint32_t EntryAttr(DWORD Attributes) {
   return (Attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? 0 : faDirectory;
 }
 
-// Stops CopyFileExA once an interrupting event has come.
-DWORD CALLBACK StopWhenInterrupted(LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, DWORD, DWORD,
-                                   HANDLE, HANDLE, LPVOID) {
-  return InterruptSignal() != 0 ? PROGRESS_CANCEL : PROGRESS_CONTINUE;
+// Stops CopyFileExA once an interrupting event has come, after the first
+// MiB: a small file (a sidecar after its photo) is always copied whole.
+DWORD CALLBACK StopWhenInterrupted(LARGE_INTEGER, LARGE_INTEGER Transferred, LARGE_INTEGER, LARGE_INTEGER,
+                                   DWORD, DWORD, HANDLE, HANDLE, LPVOID) {
+  return Transferred.QuadPart >= (1 << 20) && InterruptSignal() != 0 ? PROGRESS_CANCEL : PROGRESS_CONTINUE;
 }
 
 // 64 bits nobody can guess, mixed with the process and a counter so that
@@ -171,7 +172,7 @@ TFileOpResult CopyFile(const std::string& OldName, const std::string& NewName) {
                      COPY_FILE_FAIL_IF_EXISTS)) {
     const DWORD Error = ::GetLastError();
     if (Error == ERROR_REQUEST_ABORTED)
-      return {TFileOpStatus::Interrupted, {}};
+      return {TFileOpStatus::Interrupted, ErrorText(Error)};
     // An existing temporary name is no taken target.
     return {TFileOpStatus::Failed, ErrorText(Error)};
   }
