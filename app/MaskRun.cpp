@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "MaskRun.h"
 
 #include "ProcessFile.h"

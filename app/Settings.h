@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Run settings: written once at start-up, read by the whole run; only
 // FileCount changes later.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Sidecars.h"
 
 #include "Settings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sidecar files: NAME.xmp and NAME.EXT.xmp beside a photo NAME.EXT hold its
 // edits, and follow the photo to its new name.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Snapstamp: renames photos after the date and time in their Exif data.
 #include "CommandLine.h"
 #include "MaskRun.h"

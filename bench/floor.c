@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The least work a date-stamping tool must do per photo, as a yardstick:
  * list the directory, then for each file open it, read its JPEG markers up
  * to the APP1 segment and that segment with pread, close it; with "rename",

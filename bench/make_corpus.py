@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Builds a benchmark corpus from the sample photos.
 
 usage: make_corpus.py SAMPLES_DIR OUT_DIR COUNT [--share N]

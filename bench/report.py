@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Prints the hyperfine results of bench/run.sh as Markdown tables of medians
 and ratios to snapstamp."""
 import json

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Times snapstamp against a floor program (the least per-photo work) and
 # against independent tools on a corpus built from samples/, side by side in
 # one hyperfine run per task; prints medians as ratios, system calls per

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # One-file start-up: `snapstamp /i` on one sample photo against /bin/true,
 # side by side in one hyperfine run, as medians and ratios.
 # usage: bench/startup.sh [OTHER_SNAPSTAMP...]   (other builds to compare, e.g. an older one)

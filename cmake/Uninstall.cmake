@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cmake -DMANIFEST=<build>/install_manifest.txt -P cmake/Uninstall.cmake (or
 # scripts/uninstall.sh): removes what the last `cmake --install` of that build
 # tree put in place.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # One strict warning set for every target of the project. (-Wnull-dereference
 # is left out: g++ 12 raises it falsely inside libstdc++ at -O3.)
 add_library(snapstamp_options INTERFACE)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for 64-bit Windows with Debian's MinGW-w64 compilers.
 # The POSIX-threads variant provides std::thread and std::mutex for the
 # tests; everything is linked statically, so snapstamp.exe needs no MinGW DLL.

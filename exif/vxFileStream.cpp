@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vxFileStream.h"
 
 #include "rtl/Exceptions.h"

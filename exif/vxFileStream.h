@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A byte-order-aware reader over one file, served through a single window of
 // 1024 bytes so that jumping between directory entries and their values
 // costs no system call while it stays inside the window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vxJpegInfo.h"
 
 #include "rtl/Exceptions.h"

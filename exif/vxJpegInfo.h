@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Exif metadata reader: finds the Exif APP1 segment of a JPEG file and turns
 // its TIFF directories into Name=Value lines.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds every input to ReadExifInfo through a real file, because the reader
 // opens files by name. Each process rewrites one file of its own, so runs
 // cost a write and an open, not a create and an unlink.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the hand-made fuzz seeds (fuzz/corpus/) and the hostile regression
 inputs (tests/regressions/). The committed files were made by this script;
 run it again after changing it and commit what changed."""

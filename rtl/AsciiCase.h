@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ASCII case folding: only the letters A to Z change, on every platform.
 #pragma once
 

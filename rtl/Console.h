@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Buffered standard output: into a file or a pipe, lines are collected and
 // written in large blocks, and flushed before an error report and at exit;
 // on a terminal, every line is written as it comes, with its control

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Error classes of the run-time layer. Every error carries a message text;
 // ClassName() names the class in the report for an uncaught error.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File-name rules of the platform: separator, drive prefixes, name parts and
 // how path components compare.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Read access to one open file. The platform implementation lives in
 // posix/ or win32/; the handle is closed when the stream is destroyed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File-system operations of the platform.
 #pragma once
 

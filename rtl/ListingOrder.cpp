@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ListingOrder.h"
 
 #include "AsciiCase.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared by the platform listings, so every build delivers entries alike.
 #pragma once
 

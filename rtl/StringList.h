@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An ordered, unsorted list of text lines of the form Name=Value.
 // Duplicates are allowed; lookups find the first line whose name matches
 // without regard to case.

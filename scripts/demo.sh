@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what building snapstamp needs (scripts/install-deps.sh build),
 # builds the program alone with its progress shown, and shows it at work on a
 # temporary copy of samples/: the tags of one photo, then every photo renamed

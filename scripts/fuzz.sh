@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the fuzz preset and fuzzes ReadExifInfo for the given number of
 # seconds (default 60) in one process, starting from a fresh copy of the
 # committed corpus so that fuzz/corpus/ never changes. Exits non-zero on any

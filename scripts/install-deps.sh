@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages a task needs, and only those that are missing:
 #   scripts/install-deps.sh GROUP...        install (as root, or through sudo)
 #   scripts/install-deps.sh --list GROUP... print the packages, install nothing

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package from the release preset, checks its contents in a
 # scratch root (the program runs and says the project's version; manual page,
 # README, copyright and changelog are in place) and runs lintian on it: any

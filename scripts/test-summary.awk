@@ -1,4 +1,5 @@
 #!/usr/bin/awk -f
+# SPDX-License-Identifier: MIT
 # Summarises a verbose ctest log (ctest -V): per test program the numbers of
 # passed, failed and skipped tests, then every failed test with everything it
 # printed. Variables: preset, seconds, logfile.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds and runs every test of one preset (default: dev), after installing
 # what that preset needs (scripts/install-deps.sh). The build shows its
 # progress; the tests end in a short summary: each test program's counts and

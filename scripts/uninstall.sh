@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Removes what `cmake --install` put in place, as the build tree's
 # install_manifest.txt lists it (DESTDIR included), then the empty
 # share/doc/snapstamp directory. Run it the way the install ran:

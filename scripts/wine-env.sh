@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs a Windows program under Wine: scripts/wine-env.sh PROGRAM.exe ARGS...
 # CMake uses it as the cross-compiling emulator, so ctest runs the Windows
 # tests through it. The Wine prefix lives under build/ and is created once.

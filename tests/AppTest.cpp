@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The snapstamp executable on single files: command line, listing, new
 // names, error reports and the safety of the user's files.
 #include "AppTestTree.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A scratch directory for end-to-end runs of the snapstamp executable, and a
 // look at what a run left on disk.
 #pragma once

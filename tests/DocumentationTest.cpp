@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The manual page must not drift from the program: it names every option
 // the command line accepts.
 #include "app/CommandLine.h"

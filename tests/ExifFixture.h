@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Builds small JPEG files with Exif data in memory, for tests.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "exif/vxFileStream.h"
 
 #include "ExifFixture.h"

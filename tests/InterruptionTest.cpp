@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs that are interrupted, whose output goes away, or that write to a
 // terminal: the executable is started, signalled and watched from here.
 // Whatever happens, no partial file may stand under a photo's name, and the

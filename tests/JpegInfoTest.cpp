@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "exif/vxJpegInfo.h"
 
 #include "ExifFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Linked into a test build of the program: just before the run renames or
 // copies onto a name that starts with "lastmoment" and ends with ".XMP",
 // "another program" creates that name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mask runs over directory trees and list runs of names from the shell.
 #include "app/MaskRun.h"
 #include "AppTestTree.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the end-to-end tests expect that differs between the POSIX and the
 // Windows build: separator, line end, case rules, which runs and entries
 // exist, and the system's words for a few errors. Tests take these from here

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every file in tests/regressions/ is a fuzzer finding or a hand-built
 // hostile input (loops, deep nesting, huge counts, offsets at the 32-bit
 // limits). The reader must come back from each of them, with a result or with

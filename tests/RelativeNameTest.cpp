@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Platform.h"
 #include "app/ProcessFile.h"
 #include "app/Settings.h"

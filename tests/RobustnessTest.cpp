@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The executable under load and against hostile input: two runs renaming one
 // folder at once, trees deeper and longer than a path can name, and a corpus
 // of broken photos. Whatever a run meets, it must end with a documented

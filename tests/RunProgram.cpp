@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Both output streams are read through pipes, so that neither can fill up
 // and stall the child. POSIX: fork and execv. Windows: CreateProcessA with
 // the arguments quoted for the C run-time's splitting, one reader thread per

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a program in a working directory and captures what it writes, for the
 // end-to-end tests. Everything that depends on the platform lives in RunProgram.cpp.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stand-in child for the runner's own tests: prints its working directory
 // and each argument in brackets, writes "err" to standard error, and exits
 // with the status given first, or waits for the runner to kill it when that

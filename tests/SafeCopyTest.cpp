@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // rtl::CopyFile on both of its paths: the unnamed temporary file, and the
 // hidden temporary name a file system without unnamed files needs (taken
 // here through the seam). A copy shows under its name only when whole, keeps

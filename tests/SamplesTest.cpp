@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Real camera files, checked against what exiftool reports for them. Our
 // formats differ from its printed ones: RATIONALs stay "num/den", UNDEFINED
 // bytes are hex pairs, and ASCII values keep their trailing spaces.

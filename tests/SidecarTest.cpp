@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sidecar files (NAME.xmp, NAME.EXT.xmp) follow their photo to its new name:
 // single files, list and mask runs through the real executable, and a name
 // taken at the last moment through a test build of it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file-name, command-line and file-system rules that only the Windows
 // build has: drive and share prefixes, "\" and ":" in names, case-blind
 // names, CR LF line ends, and the Win32 calls that must never replace a file.

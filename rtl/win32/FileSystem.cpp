@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "../FileSystem.h"
 #include "../Exceptions.h"
 #include "../FileNames.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Win32 declarations for this directory, without the macros that would
 // rename the layer's own functions (CopyFile is one of them).
 #pragma once
