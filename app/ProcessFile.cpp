@@ -87,9 +87,11 @@ void StampFile(const std::string& FileName, const std::string& Date) {
   const std::string_view Dir = rtl::ExtractFilePath(FileName);
   const TSidecars Sidecars(FileName);
   for (int32_t N = 1; N <= LastCounter; ++N) {
-    // The photo's new name is Stem + Ext; its sidecars' are Stem + their own ending.
+    // The photo's new name is Stem + Ext; its sidecars' are Stem + their own
+    // ending. The name shown must be the one that exists: Windows drops
+    // trailing blanks.
     const std::string Stem = CandidateName(Dir, NamePart, Date, CounterText(N), "");
-    const std::string NewName = Stem + std::string(Ext);
+    const std::string NewName = rtl::NameAsCreated(Stem + std::string(Ext));
     if (rtl::EntryExists(NewName) || !Sidecars.NamesFree(Stem, rtl::EntryExists))
       continue;
     const rtl::TFileOpResult R =

@@ -4,6 +4,7 @@
 #include "MaskRun.h"
 #include "ProcessFile.h"
 #include "Settings.h"
+#include "rtl/Arguments.h"
 #include "rtl/Console.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileSystem.h"
@@ -31,14 +32,9 @@ int Run(const std::vector<std::string>& Args) {
 
 int main(int argc, char** argv) {
   rtl::InitProcess();
-  // An empty argument names nothing; it is dropped as an empty pair of quotes is.
-  std::vector<std::string> Args;
-  for (int I = 1; I < argc; ++I)
-    if (argv[I][0] != '\0')
-      Args.emplace_back(argv[I]);
   int Status = 0;
   try {
-    Status = Run(Args);
+    Status = Run(rtl::ProgramArguments(argc, argv));
     app::StopIfInterrupted(); // a signal during the last file
   } catch (const rtl::EInterrupted& E) {
     rtl::WriteLine("Run interrupted by " + rtl::SignalText(E.Signal()) + ".");

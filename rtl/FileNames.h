@@ -29,6 +29,11 @@ bool SameDrive(std::string_view A, std::string_view B);
 // Compares two directory names as the file system does.
 bool SameFileName(std::string_view A, std::string_view B);
 
+// The name under which the system creates Name: Windows drops trailing
+// blanks and full stops and stores the name as UTF-16, so that bytes which
+// are no UTF-8 come back as U+FFFD. POSIX keeps every name as it is.
+std::string NameAsCreated(std::string_view Name);
+
 // Dir joined with Name, with exactly one separator between them.
 std::string JoinPath(std::string_view Dir, std::string_view Name);
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Both output streams are read through pipes, so that neither can fill up
-// and stall the child. POSIX: fork and execv. Windows: CreateProcessA with
-// the arguments quoted for the C run-time's splitting, one reader thread per
-// pipe, and TerminateProcess at the deadline.
+// and stall the child. POSIX: fork and execv. Windows: CreateProcessW with
+// the arguments quoted for the program's own splitting, one reader thread
+// per pipe, and TerminateProcess at the deadline.
 #include "RunProgram.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 
 #include "rtl/win32/Win32Api.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <thread>
@@ -39,25 +40,28 @@ private:
   HANDLE FHandle = nullptr;
 };
 
-// The child parses its command line with the C run-time's rules: an argument
-// with blanks or quotes is quoted, a quote inside is escaped with "\", and
-// backslashes are doubled only where a quote follows them.
+// The children split their command line with the program's own rule:
+// words end at blanks and control characters, double quotes group them and
+// are removed, a backslash is an ordinary character. A double quote inside
+// an argument cannot be passed at all.
 std::string QuoteArgument(const std::string& Arg) {
-  if (!Arg.empty() && Arg.find_first_of(" \t\n\v\"") == std::string::npos)
-    return Arg;
-  std::string R = "\"";
-  size_t Backslashes = 0;
-  for (const char C : Arg) {
-    if (C == '\\') {
-      ++Backslashes;
-      continue;
-    }
-    R.append(C == '"' ? 2 * Backslashes + 1 : Backslashes, '\\');
-    R += C;
-    Backslashes = 0;
+  if (Arg.find('"') != std::string::npos) {
+    ADD_FAILURE() << "no command line can pass a double quote inside an argument: " << Arg;
+    return {};
   }
-  R.append(2 * Backslashes, '\\');
-  R += '"';
+  const bool Split =
+      std::any_of(Arg.begin(), Arg.end(), [](char C) { return static_cast<unsigned char>(C) <= 0x20; });
+  return Arg.empty() || Split ? "\"" + Arg + "\"" : Arg;
+}
+
+// The command line goes to the child as it is, in UTF-16 (CreateProcessW),
+// so that names outside the ANSI code page reach it too.
+std::wstring Wide(const std::string& Utf8) {
+  if (Utf8.empty())
+    return {};
+  const int N = ::MultiByteToWideChar(CP_UTF8, 0, Utf8.data(), static_cast<int>(Utf8.size()), nullptr, 0);
+  std::wstring R(static_cast<size_t>(N), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, Utf8.data(), static_cast<int>(Utf8.size()), R.data(), N);
   return R;
 }
 
@@ -72,21 +76,16 @@ std::string LastError(const char* What) {
   return std::string(What) + ": error " + std::to_string(::GetLastError());
 }
 
-} // namespace
-
-TRunResult RunProgram(const std::filesystem::path& Exe, const std::vector<std::string>& Args,
-                      const std::filesystem::path& WorkDir, const TLimits& Limits,
-                      std::chrono::milliseconds Timeout) {
+// Starts Exe with the command line Exe + " " + Arguments, exactly.
+TRunResult Run(const std::filesystem::path& Exe, const std::string& Arguments,
+               const std::filesystem::path& WorkDir, std::chrono::milliseconds Timeout) {
   TRunResult Result;
-  if (Limits.FileSize || Limits.OpenFiles) {
-    ADD_FAILURE() << "resource limits exist on POSIX systems only";
-    return Result;
-  }
-  const std::string ExeName = std::filesystem::absolute(Exe).make_preferred().string();
-  const std::string DirName = WorkDir.string();
-  std::string CommandLine = "\"" + ExeName + "\"";
-  for (const std::string& Arg : Args)
-    CommandLine.append(" ").append(QuoteArgument(Arg));
+  const std::wstring ExeName = std::filesystem::absolute(Exe).make_preferred().wstring();
+  const std::wstring DirName = WorkDir.wstring();
+  std::wstring CommandLine = L"\"" + ExeName + L"\"";
+  if (!Arguments.empty())
+    CommandLine += L" " + Wide(Arguments);
+  const std::string Shown = std::filesystem::path(ExeName).string();
 
   // Only the child's ends are inheritable. The tests start one child at a
   // time, so no other child can pick these up.
@@ -99,18 +98,19 @@ TRunResult RunProgram(const std::filesystem::path& Exe, const std::vector<std::s
     ADD_FAILURE() << LastError("CreatePipe");
     return Result;
   }
-  THandle Null(::CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &Inherit, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr));
-  STARTUPINFOA Startup{};
+  THandle Null(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &Inherit,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  STARTUPINFOW Startup{};
   Startup.cb = sizeof Startup;
   Startup.dwFlags = STARTF_USESTDHANDLES;
   Startup.hStdInput = Null.Get();
   Startup.hStdOutput = OutWrite.Get();
   Startup.hStdError = ErrWrite.Get();
   PROCESS_INFORMATION Info{};
-  if (!::CreateProcessA(ExeName.c_str(), CommandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+  if (!::CreateProcessW(ExeName.c_str(), CommandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
                         nullptr, DirName.c_str(), &Startup, &Info)) {
-    ADD_FAILURE() << "cannot start " << ExeName << " in " << DirName << ": " << LastError("CreateProcessA");
+    ADD_FAILURE() << "cannot start " << Shown << " in " << WorkDir.string() << ": "
+                  << LastError("CreateProcessW");
     return Result;
   }
   const THandle Process(Info.hProcess);
@@ -132,15 +132,35 @@ TRunResult RunProgram(const std::filesystem::path& Exe, const std::vector<std::s
   DWORD Code = 0;
   ::GetExitCodeProcess(Process.Get(), &Code);
   if (Result.TimedOut) {
-    ADD_FAILURE() << ExeName << " did not finish within " << Timeout.count() << " ms and was killed";
+    ADD_FAILURE() << Shown << " did not finish within " << Timeout.count() << " ms and was killed";
   } else if ((Code & 0xC0000000U) == 0xC0000000U) {
     // An exception status such as 0xC0000005: the child crashed.
-    ADD_FAILURE() << ExeName << " ended with exception 0x" << std::hex << Code << std::dec << "\n"
+    ADD_FAILURE() << Shown << " ended with exception 0x" << std::hex << Code << std::dec << "\n"
                   << Result.Err;
   } else {
     Result.ExitStatus = static_cast<int>(Code);
   }
   return Result;
+}
+
+} // namespace
+
+TRunResult RunProgram(const std::filesystem::path& Exe, const std::vector<std::string>& Args,
+                      const std::filesystem::path& WorkDir, const TLimits& Limits,
+                      std::chrono::milliseconds Timeout) {
+  if (Limits.FileSize || Limits.OpenFiles) {
+    ADD_FAILURE() << "resource limits exist on POSIX systems only";
+    return {};
+  }
+  std::string Arguments;
+  for (const std::string& Arg : Args)
+    Arguments.append(Arguments.empty() ? "" : " ").append(QuoteArgument(Arg));
+  return Run(Exe, Arguments, WorkDir, Timeout);
+}
+
+TRunResult RunCommandLine(const std::filesystem::path& Exe, const std::string& Arguments,
+                          const std::filesystem::path& WorkDir, std::chrono::milliseconds Timeout) {
+  return Run(Exe, Arguments, WorkDir, Timeout);
 }
 
 } // namespace runner
@@ -329,7 +349,7 @@ TRunResult RunProgram(const std::filesystem::path& Exe, const std::vector<std::s
     }
   }
   if (Result.TimedOut)
-    ADD_FAILURE() << ExeName << " did not finish within " << Timeout.count() << " ms and was killed";
+    ADD_FAILURE() << Shown << " did not finish within " << Timeout.count() << " ms and was killed";
   else if (WIFSIGNALED(WaitStatus))
     ADD_FAILURE() << ExeName << " was ended by signal " << WTERMSIG(WaitStatus) << "\n" << Result.Err;
   if (WIFEXITED(WaitStatus))

@@ -34,4 +34,12 @@ TRunResult RunProgram(const std::filesystem::path& Exe, const std::vector<std::s
                       const std::filesystem::path& WorkDir, const TLimits& Limits = {},
                       std::chrono::milliseconds Timeout = std::chrono::seconds(60));
 
+#ifdef _WIN32
+// Runs Exe with exactly Arguments after its name on the command line, for
+// tests of how the program splits it.
+TRunResult RunCommandLine(const std::filesystem::path& Exe, const std::string& Arguments,
+                          const std::filesystem::path& WorkDir,
+                          std::chrono::milliseconds Timeout = std::chrono::seconds(60));
+#endif
+
 } // namespace runner

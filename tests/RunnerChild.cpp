@@ -2,7 +2,9 @@
 // A stand-in child for the runner's own tests: prints its working directory
 // and each argument in brackets, writes "err" to standard error, and exits
 // with the status given first, or waits for the runner to kill it when that
-// is "hang".
+// is "hang". It reads its arguments as snapstamp does.
+#include "rtl/Arguments.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,12 +13,13 @@
 #include <thread>
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> Args = rtl::ProgramArguments(argc, argv);
   std::printf("%s\n", std::filesystem::current_path().string().c_str());
-  for (int I = 2; I < argc; ++I)
-    std::printf("[%s]\n", argv[I]);
+  for (size_t I = 1; I < Args.size(); ++I)
+    std::printf("[%s]\n", Args[I].c_str());
   std::fflush(stdout);
   std::fputs("err\n", stderr);
-  if (argc > 1 && std::string(argv[1]) == "hang")
+  if (!Args.empty() && Args[0] == "hang")
     std::this_thread::sleep_for(std::chrono::seconds(30));
-  return argc > 1 ? std::atoi(argv[1]) : 0;
+  return Args.empty() ? 0 : std::atoi(Args[0].c_str());
 }

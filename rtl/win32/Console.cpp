@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "Utf8.h"
 #include "Win32Api.h"
 
 #include <algorithm>
@@ -6,14 +7,37 @@
 
 namespace rtl {
 
-// WriteFile sends the bytes as they are: the line ends are already CR LF and
-// nothing in between translates them.
-bool WriteStdout(std::string_view Data) {
-  const HANDLE Out = ::GetStdHandle(STD_OUTPUT_HANDLE);
-  if (Out == nullptr || Out == INVALID_HANDLE_VALUE)
-    return false;
+namespace {
+
+constexpr size_t ChunkSize = 1u << 20;
+
+bool IsConsole(HANDLE Out) {
+  DWORD Mode = 0;
+  return ::GetConsoleMode(Out, &Mode) != 0;
+}
+
+// A console shows UTF-16 whatever its code page; the console's code page is
+// left alone, so the shell that started the program keeps its own.
+bool WriteConsoleText(HANDLE Out, std::string_view Data) {
+  const std::wstring Text = WideText(Data);
+  std::wstring_view Left = Text;
+  while (!Left.empty()) {
+    size_t Chunk = std::min(Left.size(), ChunkSize);
+    if (Chunk < Left.size() && Left[Chunk - 1] >= 0xD800 && Left[Chunk - 1] <= 0xDBFF)
+      --Chunk; // a surrogate pair stays whole
+    DWORD Written = 0;
+    if (!::WriteConsoleW(Out, Left.data(), static_cast<DWORD>(Chunk), &Written, nullptr) || Written == 0)
+      return false;
+    Left.remove_prefix(Written);
+  }
+  return true;
+}
+
+// Files and pipes get the UTF-8 bytes as they are: the line ends are
+// already CR LF and nothing in between translates them.
+bool WriteBytes(HANDLE Out, std::string_view Data) {
   while (!Data.empty()) {
-    const DWORD Chunk = static_cast<DWORD>(std::min<size_t>(Data.size(), 1u << 20));
+    const DWORD Chunk = static_cast<DWORD>(std::min(Data.size(), ChunkSize));
     DWORD Written = 0;
     if (!::WriteFile(Out, Data.data(), Chunk, &Written, nullptr) || Written == 0)
       return false;
@@ -22,10 +46,16 @@ bool WriteStdout(std::string_view Data) {
   return true;
 }
 
-// A console answers GetConsoleMode; a file or a pipe does not.
-bool StdoutIsTerminal() {
-  DWORD Mode = 0;
-  return ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &Mode) != 0;
+} // namespace
+
+bool WriteStdout(std::string_view Data) {
+  const HANDLE Out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  if (Out == nullptr || Out == INVALID_HANDLE_VALUE)
+    return false;
+  return IsConsole(Out) ? WriteConsoleText(Out, Data) : WriteBytes(Out, Data);
 }
+
+// A console answers GetConsoleMode; a file or a pipe does not.
+bool StdoutIsTerminal() { return IsConsole(::GetStdHandle(STD_OUTPUT_HANDLE)); }
 
 } // namespace rtl

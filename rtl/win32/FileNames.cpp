@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "../FileNames.h"
 #include "../StringList.h"
+#include "Utf8.h"
 
 namespace rtl {
 
@@ -51,6 +52,14 @@ bool SameDrive(std::string_view A, std::string_view B) {
 }
 
 bool SameFileName(std::string_view A, std::string_view B) { return SameName(A, B); }
+
+std::string NameAsCreated(std::string_view Name) {
+  const size_t Keep = Name.find_last_not_of(" .");
+  const size_t PathSize = PathPartSize(Name);
+  if (Keep != std::string_view::npos && Keep + 1 > PathSize)
+    Name = Name.substr(0, Keep + 1);
+  return Utf8Text(WideText(Name));
+}
 
 std::string JoinPath(std::string_view Dir, std::string_view Name) {
   std::string R(Dir);

@@ -2,6 +2,7 @@
 #include "../FileStream.h"
 #include "../Exceptions.h"
 #include "ErrorText.h"
+#include "Utf8.h"
 #include "Win32Api.h"
 
 namespace rtl {
@@ -23,8 +24,8 @@ DWORD ShareMode(uint16_t Mode) {
 
 // Only a file on disk is a photo: a directory, console or pipe is refused.
 HANDLE OpenRegularFile(const std::string& FileName, uint16_t Mode) {
-  const HANDLE H = ::CreateFileA(FileName.c_str(), GENERIC_READ, ShareMode(Mode), nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE H = ::CreateFileW(WideText(FileName).c_str(), GENERIC_READ, ShareMode(Mode), nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (H == INVALID_HANDLE_VALUE)
     return H;
   BY_HANDLE_FILE_INFORMATION Info{};

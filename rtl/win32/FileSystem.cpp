@@ -4,6 +4,7 @@
 #include "../FileNames.h"
 #include "../ListingOrder.h"
 #include "ErrorText.h"
+#include "Utf8.h"
 #include "Win32Api.h"
 
 #include <algorithm>
@@ -18,8 +19,8 @@ namespace {
 // Closes a search handle on every path out of a scope.
 class TFind {
 public:
-  TFind(const std::string& Pattern, WIN32_FIND_DATAA& Data)
-      : FHandle(::FindFirstFileA(Pattern.c_str(), &Data)) {}
+  TFind(const std::string& Pattern, WIN32_FIND_DATAW& Data)
+      : FHandle(::FindFirstFileW(WideText(Pattern).c_str(), &Data)) {}
   ~TFind() {
     if (Found())
       ::FindClose(FHandle);
@@ -27,13 +28,13 @@ public:
   TFind(const TFind&) = delete;
   TFind& operator=(const TFind&) = delete;
   bool Found() const noexcept { return FHandle != INVALID_HANDLE_VALUE; }
-  bool Next(WIN32_FIND_DATAA& Data) const { return ::FindNextFileA(FHandle, &Data) != 0; }
+  bool Next(WIN32_FIND_DATAW& Data) const { return ::FindNextFileW(FHandle, &Data) != 0; }
 
 private:
   HANDLE FHandle;
 };
 
-// Windows forbids wildcards in names; FindFirstFileA would match them as a
+// Windows forbids wildcards in names; FindFirstFileW would match them as a
 // pattern and find some other entry.
 bool HasWildcard(const std::string& Name) { return Name.find_first_of("*?") != std::string::npos; }
 
@@ -41,7 +42,7 @@ bool HasWildcard(const std::string& Name) { return Name.find_first_of("*?") != s
 bool FindEntry(const std::string& Name, DWORD& Attributes) {
   if (Name.empty() || HasWildcard(Name))
     return false;
-  WIN32_FIND_DATAA Data{};
+  WIN32_FIND_DATAW Data{};
   const TFind Find(Name, Data);
   if (!Find.Found())
     return false;
@@ -84,29 +85,31 @@ std::string RandomHex() {
 
 // Flushes a finished copy to disk; a read-only copy is made writable for
 // that moment and then gets its attributes back.
-bool FlushToDisk(const std::string& Name) {
-  const DWORD Attributes = ::GetFileAttributesA(Name.c_str());
+bool FlushToDisk(const std::string& Utf8Name) {
+  const std::wstring Name = WideText(Utf8Name);
+  const DWORD Attributes = ::GetFileAttributesW(Name.c_str());
   if (Attributes == INVALID_FILE_ATTRIBUTES)
     return false;
   const bool ReadOnly = (Attributes & FILE_ATTRIBUTE_READONLY) != 0;
   if (ReadOnly)
-    ::SetFileAttributesA(Name.c_str(), Attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    ::SetFileAttributesW(Name.c_str(), Attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
   const HANDLE H =
-      ::CreateFileA(Name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      ::CreateFileW(Name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   const bool Ok = H != INVALID_HANDLE_VALUE && ::FlushFileBuffers(H);
   const DWORD Error = ::GetLastError();
   if (H != INVALID_HANDLE_VALUE)
     ::CloseHandle(H);
   if (ReadOnly)
-    ::SetFileAttributesA(Name.c_str(), Attributes);
+    ::SetFileAttributesW(Name.c_str(), Attributes);
   ::SetLastError(Error);
   return Ok;
 }
 
 // Removes the temporary copy this run created under its random name.
-void RemoveTemp(const std::string& Name) {
-  ::SetFileAttributesA(Name.c_str(), FILE_ATTRIBUTE_NORMAL);
-  ::DeleteFileA(Name.c_str());
+void RemoveTemp(const std::string& Utf8Name) {
+  const std::wstring Name = WideText(Utf8Name);
+  ::SetFileAttributesW(Name.c_str(), FILE_ATTRIBUTE_NORMAL);
+  ::DeleteFileW(Name.c_str());
 }
 
 volatile LONG InterruptedBy = 0;
@@ -125,16 +128,16 @@ BOOL WINAPI RecordInterrupt(DWORD Event) {
 } // namespace
 
 std::string GetCurrentDir() {
-  std::string Buf(MAX_PATH, '\0');
+  std::wstring Buf(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD N = ::GetCurrentDirectoryA(static_cast<DWORD>(Buf.size()), Buf.data());
+    const DWORD N = ::GetCurrentDirectoryW(static_cast<DWORD>(Buf.size()), Buf.data());
     if (N == 0) {
       const DWORD Error = ::GetLastError();
       throw Exception("Cannot get the current directory: " + ErrorText(Error));
     }
     if (N < Buf.size()) {
       Buf.resize(N);
-      return Buf;
+      return Utf8Text(Buf);
     }
     Buf.resize(N); // N counts the terminating zero here
   }
@@ -150,26 +153,26 @@ bool EntryExists(const std::string& Name) {
   return FindEntry(Name, Attributes);
 }
 
-// MoveFileA without MOVEFILE_REPLACE_EXISTING never replaces the target.
+// MoveFileW without MOVEFILE_REPLACE_EXISTING never replaces the target.
 TFileOpResult RenameFile(const std::string& OldName, const std::string& NewName) {
   if (BeforeFileOp != nullptr)
     BeforeFileOp(NewName);
-  if (::MoveFileA(OldName.c_str(), NewName.c_str()))
+  if (::MoveFileW(WideText(OldName).c_str(), WideText(NewName).c_str()))
     return {};
   return Failure(::GetLastError());
 }
 
-// CopyFileExA keeps the attributes and the modification time and removes a
+// CopyFileExW keeps the attributes and the modification time and removes a
 // partial copy itself, also when this stops it. It writes under the final
 // name, though, and a killed process leaves what it had: so the copy is made
-// under a temporary name, flushed, and then moved to NewName by MoveFileA,
+// under a temporary name, flushed, and then moved to NewName by MoveFileW,
 // which never replaces an entry.
 TFileOpResult CopyFile(const std::string& OldName, const std::string& NewName) {
   if (BeforeFileOp != nullptr)
     BeforeFileOp(NewName);
   const std::string Temp =
       std::string(ExtractFilePath(NewName)).append(TempCopyPrefix).append(RandomHex()).append(TempCopySuffix);
-  if (!::CopyFileExA(OldName.c_str(), Temp.c_str(), StopWhenInterrupted, nullptr, nullptr,
+  if (!::CopyFileExW(WideText(OldName).c_str(), WideText(Temp).c_str(), StopWhenInterrupted, nullptr, nullptr,
                      COPY_FILE_FAIL_IF_EXISTS)) {
     const DWORD Error = ::GetLastError();
     if (Error == ERROR_REQUEST_ABORTED)
@@ -182,7 +185,7 @@ TFileOpResult CopyFile(const std::string& OldName, const std::string& NewName) {
     RemoveTemp(Temp);
     return {TFileOpStatus::Failed, ErrorText(Error)};
   }
-  if (::MoveFileA(Temp.c_str(), NewName.c_str()))
+  if (::MoveFileW(WideText(Temp).c_str(), WideText(NewName).c_str()))
     return {};
   const DWORD Error = ::GetLastError();
   RemoveTemp(Temp);
@@ -191,7 +194,7 @@ TFileOpResult CopyFile(const std::string& OldName, const std::string& NewName) {
 
 bool ListDirectory(const std::string& Dir, std::vector<TSearchRec>& Entries, std::string* Reason) {
   Entries.clear();
-  WIN32_FIND_DATAA Data{};
+  WIN32_FIND_DATAW Data{};
   const TFind Find(JoinPath(Dir, "*.*"), Data);
   if (!Find.Found()) {
     const DWORD Error = ::GetLastError();
@@ -203,11 +206,12 @@ bool ListDirectory(const std::string& Dir, std::vector<TSearchRec>& Entries, std
   }
 
   do {
-    if (IsDotOrDotDot(Data.cFileName) || IsTempCopyName(Data.cFileName))
+    const std::string Name = Utf8Text(Data.cFileName);
+    if (IsDotOrDotDot(Name.c_str()) || IsTempCopyName(Name))
       continue;
     const uint32_t Attr = EntryAttr(Data.dwFileAttributes);
     if (Attr != 0)
-      Entries.push_back({Data.cFileName, Attr});
+      Entries.push_back({Name, Attr});
   } while (Find.Next(Data));
   SortListing(Entries);
   return true;
