@@ -4,6 +4,7 @@
 // names, CR LF line ends, and the Win32 calls that must never replace a file.
 // What both builds share runs in app_tests on both.
 #include "ExifFixture.h"
+#include "Platform.h"
 #include "RunProgram.h"
 #include "app/ProcessFile.h"
 #include "app/Settings.h"
@@ -11,10 +12,12 @@
 #include "rtl/FileStream.h"
 #include "rtl/FileSystem.h"
 #include "rtl/StringList.h"
+#include "rtl/win32/Utf8.h"
 #include "rtl/win32/Win32Api.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -26,7 +29,7 @@ namespace fs = std::filesystem;
 
 std::string ReadAll(const fs::path& Path) {
   std::ifstream In(Path, std::ios::binary);
-  std::string Bytes(fs::file_size(Path), '\0');
+  std::string Bytes(static_cast<size_t>(fs::file_size(Path)), '\0');
   In.read(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
   return Bytes;
 }
@@ -49,6 +52,9 @@ TEST(WindowsRelativeName, DrivesSharesAndCaseBlindComponents) {
       {"C:\\Pics", "\\Pics\\a.jpg", "\\Pics\\a.jpg"},
       {"C:\\Pics", "a.jpg", "a.jpg"},
       {"C:\\Pics", "sub\\a.jpg", "sub\\a.jpg"},
+      // So is a name relative to the current directory of a drive.
+      {"C:\\Pics", "C:a.jpg", "C:a.jpg"},
+      {"C:\\Pics", "c:sub\\a.jpg", "c:sub\\a.jpg"},
       // Drive letters and directory names compare without regard to case.
       {"C:\\Pics\\Rome", "c:\\PICS\\rome\\a.jpg", "a.jpg"},
       {"c:\\pics", "C:\\Pics\\Rome\\a.JPG", "Rome\\a.JPG"},
@@ -92,6 +98,48 @@ TEST(WindowsFileNames, BackslashAndColonEndTheDirectoryPart) {
   EXPECT_EQ(rtl::JoinPath("C:\\", "a.jpg"), "C:\\a.jpg");
 }
 
+// Windows drops trailing blanks and full stops from the last name, and keeps
+// names in UTF-16.
+TEST(WindowsFileNames, NameAsCreated) {
+  const std::pair<const char*, const char*> Cases[] = {
+      {"C:\\Pics\\scan 2001-10-05 12-34-56 (2) ", "C:\\Pics\\scan 2001-10-05 12-34-56 (2)"},
+      {"2001-10-05 12-34-56 tag. .", "2001-10-05 12-34-56 tag"},
+      {"C:\\dir. \\a.jpg", "C:\\dir. \\a.jpg"},
+      {"C:\\Pics\\...", "C:\\Pics\\..."},
+      {"z\xE5\x86\x99\xE7\x9C\x9F.jpg", "z\xE5\x86\x99\xE7\x9C\x9F.jpg"},
+      // Bytes that are no UTF-8 become U+FFFD.
+      {"\xC4rger.jpg", "\xEF\xBF\xBDrger.jpg"},
+  };
+  for (const auto& [Name, Created] : Cases)
+    EXPECT_EQ(rtl::NameAsCreated(Name), Created) << Name;
+}
+
+TEST(WindowsText, Utf8AndUtf16RoundTrip) {
+  const std::pair<std::string, std::wstring> Same[] = {
+      {"", L""},
+      {"plain", L"plain"},
+      {"z\xE5\x86\x99\xE7\x9C\x9F.jpg", L"z\u5199\u771F.jpg"},
+      {"\xC3\x84rger", L"\u00C4rger"},
+      {"\xF0\x9F\x93\xB7", L"\xD83D\xDCF7"}, // outside the BMP: a surrogate pair
+      // A lone surrogate, which a name on disk may hold, survives both ways.
+      {"x\xED\xA0\x80y", std::wstring{L'x', wchar_t(0xD800), L'y'}},
+      {"\xED\xB0\x80", std::wstring{wchar_t(0xDC00)}},
+  };
+  for (const auto& [Utf8, Wide] : Same) {
+    EXPECT_EQ(rtl::WideText(Utf8), Wide) << Utf8;
+    EXPECT_EQ(rtl::Utf8Text(Wide), Utf8) << Utf8;
+  }
+  const std::pair<std::string, std::wstring> Broken[] = {
+      {"\xC4rger", L"\uFFFDrger"},                       // a Latin-1 byte
+      {"\xE6\x97", L"\uFFFD\uFFFD"},                     // cut short
+      {"\xC0\xAF", L"\uFFFD\uFFFD"},                     // too long a form
+      {"\xF4\x90\x80\x80", L"\uFFFD\uFFFD\uFFFD\uFFFD"}, // beyond U+10FFFF
+      {"\x80\xFF", L"\uFFFD\uFFFD"},
+  };
+  for (const auto& [Utf8, Wide] : Broken)
+    EXPECT_EQ(rtl::WideText(Utf8), Wide);
+}
+
 TEST(WindowsCommandLine, OptionsAndMasks) {
   // Any argument that starts with "/" is an option, even one that looks
   // like a path.
@@ -120,10 +168,11 @@ TEST(WindowsListNames, FoldNameAgreesWithSameName) {
       {"co-op", "coop"},
       {"a_b", "a-b"},
       {"XResolution", "YResolution"},
-      {"\xC4rger", "\xE4rger"},
-      {"Stra\xDF"
+      {"\xC3\x84rger", "\xC3\xA4rger"},
+      {"Stra\xC3\x9F"
        "e",
        "STRASSE"},
+      {"z\xE5\x86\x99\xE7\x9C\x9F", "Z\xE5\x86\x99\xE7\x9C\x9F"},
       {"", ""},
       {"x", ""},
   };
@@ -311,6 +360,115 @@ TEST_F(WindowsProgram, MaskRunShowsBackslashNamesAndEntersHiddenDirectories) {
                       "z 2001-10-05 12-34-56 2001-10-05 12-34-56.jpg\r\n"
                       "       3 file(s) copied.\r\n");
   EXPECT_TRUE(rtl::FileExists(In("Sub\\Y.JPG")));
+}
+
+// The command line exactly as cmd or another program passes it: the
+// program splits it itself.
+TRun RunLine(const fs::path& WorkDir, const std::string& Arguments) {
+  const runner::TRunResult R = runner::RunCommandLine(SNAPSTAMP_EXE, Arguments, WorkDir);
+  EXPECT_EQ(R.Err, "");
+  return {static_cast<DWORD>(R.ExitStatus), R.Out};
+}
+
+TEST_F(WindowsProgram, SplitsItsOwnCommandLine) {
+  const struct {
+    const char* Line;
+    std::string Output;
+    std::vector<const char*> After; // the photo's name afterwards
+  } Cases[] = {
+      // "" inside quotes is no quote: the tag is Bobs.
+      {"\"/t:Bob\"\"s\" IMG1.jpg", "", {"Bobs 2001-10-05 12-34-56.jpg"}},
+      // A backslash does not escape the quote: the tag is Rome\ and the file
+      // IMG1.jpg, so the new name lies in a directory Rome that is missing.
+      {"\"/t:Rome\\\" IMG1.jpg",
+       "Error, can't rename IMG1.jpg to Rome\\ 2001-10-05 12-34-56.jpg: " + platform::NoSuchPathText() +
+           "\r\n",
+       {"IMG1.jpg"}},
+      // A control character separates words like a blank.
+      {"/s\x01IMG1.jpg", "", {"2001-10-05 12-34-56 IMG1.jpg"}},
+      {"/s\t\"\" \"IMG1.jpg\"", "", {"2001-10-05 12-34-56 IMG1.jpg"}},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Line);
+    fixture::TTempDir Dir;
+    Dir.File("IMG1.jpg", Photo);
+    const TRun R = RunLine(Dir.Path(), C.Line);
+    EXPECT_EQ(R.Status, 0u);
+    EXPECT_EQ(R.Output, C.Output);
+    for (const char* Name : C.After)
+      EXPECT_TRUE(fs::exists(Dir.Path() / Name)) << Name;
+  }
+}
+
+TEST_F(WindowsProgram, DriveLetterPaths) {
+  Temp.File("IMG1.jpg", Photo);
+  const std::string Abs = In("IMG1.jpg");
+  ASSERT_EQ(Abs.substr(1, 2), ":\\");
+  std::string Lower = Abs;
+  Lower[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(Lower[0])));
+  // An absolute name on the start directory's drive is shown from there,
+  // whatever the case of its drive letter; a drive-relative name as given.
+  for (const std::string& Name : {Abs, Lower, Abs.substr(0, 2) + "IMG1.jpg"}) {
+    SCOPED_TRACE(Name);
+    const TRun R = RunSnapstamp(Temp.Path(), {"/i", Name});
+    EXPECT_EQ(R.Status, 0u);
+    const std::string Shown = Name == Abs || Name == Lower ? "IMG1.jpg" : Name;
+    EXPECT_EQ(R.Output.substr(0, R.Output.find("\r\n")), "Information for: " + Shown);
+  }
+  // Renames and copies keep the drive and directory of the name given.
+  TRun R = RunSnapstamp(Temp.Path(), {"/c", Abs.substr(0, 2) + "IMG1.jpg"});
+  EXPECT_EQ(R.Output, "");
+  EXPECT_TRUE(rtl::FileExists(In("IMG1 2001-10-05 12-34-56.jpg")));
+  R = RunSnapstamp(Temp.Path(), {"/s", Lower});
+  EXPECT_EQ(R.Output, "");
+  EXPECT_TRUE(rtl::FileExists(In("2001-10-05 12-34-56 IMG1.jpg")));
+  EXPECT_FALSE(rtl::FileExists(Abs));
+}
+
+// Windows drops the trailing blank of "scan 2001-10-05 12-34-56 (2) ": the
+// name shown is the one created.
+TEST_F(WindowsProgram, ShowsTheNameThatExists) {
+  Temp.File("scan", Photo);
+  Temp.File("scan 2001-10-05 12-34-56", "taken");
+  TRun R = RunSnapstamp(Temp.Path(), {"sca?"});
+  EXPECT_EQ(R.Output, "scan 2001-10-05 12-34-56 (2)\r\n       1 file(s) renamed.\r\n");
+  EXPECT_TRUE(rtl::FileExists(In("scan 2001-10-05 12-34-56 (2)")));
+
+  Temp.File("x", Photo);
+  R = RunSnapstamp(Temp.Path(), {"/s", "/t:Rome..", "?"});
+  EXPECT_EQ(R.Output, "2001-10-05 12-34-56 Rome\r\n       1 file(s) renamed.\r\n");
+  EXPECT_TRUE(rtl::FileExists(In("2001-10-05 12-34-56 Rome")));
+}
+
+// Names outside the ANSI code page: listed, opened, renamed, copied and
+// shown in UTF-8, and the run goes on to the photos after them.
+TEST_F(WindowsProgram, NamesOutsideTheAnsiCodePage) {
+  const std::string Japanese = "z\xE5\x86\x99\xE7\x9C\x9F"; // z写真
+  const std::string Umlaut = "\xC3\x84rger";                // Ärger
+  const auto Utf8Path = [this](const std::string& Name) {
+    return Temp.Path() / fs::path(std::u8string(Name.begin(), Name.end()));
+  };
+  const auto Put = [&](const std::string& Name) { std::ofstream(Utf8Path(Name), std::ios::binary) << Photo; };
+  Put(Japanese + ".jpg");
+  const std::string Later = "\xC3\xB6"; // ö, after every ASCII name in the listing
+  Put(Later + ".jpg");
+  TRun R = RunSnapstamp(Temp.Path(), {"/i", "*.jpg"});
+  EXPECT_EQ(R.Status, 0u);
+  EXPECT_EQ(R.Output.substr(0, R.Output.find("\r\n")), "Information for: " + Japanese + ".jpg");
+  EXPECT_NE(R.Output.find("Information for: " + Later + ".jpg"), std::string::npos) << R.Output;
+  EXPECT_NE(R.Output.find("2 file(s) printed."), std::string::npos) << R.Output;
+
+  R = RunSnapstamp(Temp.Path(), {"/c", "/t:" + Umlaut, Japanese + ".jpg"});
+  EXPECT_EQ(R.Output, "");
+  EXPECT_TRUE(fs::exists(Utf8Path(Umlaut + " 2001-10-05 12-34-56.jpg")));
+
+  R = RunSnapstamp(Temp.Path(), {"*.jpg"});
+  EXPECT_EQ(R.Status, 0u);
+  EXPECT_EQ(R.Output, Japanese + " 2001-10-05 12-34-56.jpg\r\n" + Umlaut +
+                          " 2001-10-05 12-34-56 2001-10-05 12-34-56.jpg\r\n" + Later +
+                          " 2001-10-05 12-34-56.jpg\r\n       3 file(s) renamed.\r\n");
+  EXPECT_TRUE(fs::exists(Utf8Path(Japanese + " 2001-10-05 12-34-56.jpg")));
+  EXPECT_FALSE(fs::exists(Utf8Path(Japanese + ".jpg")));
 }
 
 } // namespace

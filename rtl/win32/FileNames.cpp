@@ -18,6 +18,10 @@ size_t PathPartSize(std::string_view Name) noexcept {
   return Delim == std::string_view::npos ? 0 : Delim + 1;
 }
 
+bool IsDriveRelative(std::string_view Name) noexcept {
+  return Name.size() >= 2 && Name[1] == ':' && (Name.size() == 2 || Name[2] != '\\');
+}
+
 } // namespace
 
 std::string_view ExtractFilePath(std::string_view Name) noexcept {
@@ -33,7 +37,7 @@ std::string_view ExtractFileExt(std::string_view Name) noexcept {
 }
 
 // "C:" for a name on a drive; "\\server\share" for a network name; empty
-// for a name relative to the current directory or drive.
+// for a name relative to the current directory or to the root of its drive.
 std::string DrivePrefix(std::string_view Name) {
   if (Name.size() >= 2 && Name[1] == ':')
     return std::string(Name.substr(0, 2));
@@ -46,7 +50,11 @@ std::string DrivePrefix(std::string_view Name) {
   return {};
 }
 
+// "C:a.jpg" names a file in the current directory of drive C, wherever that
+// is: like every relative name it is shown as given.
 bool SameDrive(std::string_view A, std::string_view B) {
+  if (IsDriveRelative(A) || IsDriveRelative(B))
+    return false;
   const std::string PA = DrivePrefix(A);
   return !PA.empty() && SameName(PA, DrivePrefix(B));
 }
