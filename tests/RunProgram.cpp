@@ -349,7 +349,7 @@ TRunResult RunProgram(const std::filesystem::path& Exe, const std::vector<std::s
     }
   }
   if (Result.TimedOut)
-    ADD_FAILURE() << Shown << " did not finish within " << Timeout.count() << " ms and was killed";
+    ADD_FAILURE() << ExeName << " did not finish within " << Timeout.count() << " ms and was killed";
   else if (WIFSIGNALED(WaitStatus))
     ADD_FAILURE() << ExeName << " was ended by signal " << WTERMSIG(WaitStatus) << "\n" << Result.Err;
   if (WIFEXITED(WaitStatus))
