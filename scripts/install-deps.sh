@@ -15,23 +15,24 @@ declare -A packages=(
   [asan]="clang libclang-rt-14-dev"
   [fuzz]="clang libclang-rt-14-dev"
   [windows]="g++-mingw-w64-x86-64-posix wine wine64"
+  [windows32]="g++-mingw-w64-i686-posix wine32:i386"
   [package]="dpkg-dev file lintian"
-  # CI alone also runs the 32-bit Windows build (under 32-bit Wine) and the
-  # Python helpers.
-  [ci]="g++-mingw-w64-i686-posix wine32:i386 python3"
+  # CI alone also runs the Python helpers.
+  [ci]="python3"
 )
 declare -A includes=(
   [test]="build"
   [asan]="test"
   [fuzz]="build"
   [windows]="test"
+  [windows32]="windows"
   [package]="build"
-  [ci]="test asan fuzz windows package"
+  [ci]="test asan fuzz windows windows32 package"
 )
 
 usage() {
   echo "usage: $0 [--list] GROUP..." >&2
-  echo "groups: build test asan fuzz windows package ci" >&2
+  echo "groups: build test asan fuzz windows windows32 package ci" >&2
   exit 2
 }
 

@@ -11,6 +11,7 @@ cd "$root"
 preset=${1:-dev}
 case $preset in
   asan) group=asan ;;
+  windows32) group=windows32 ;;
   windows*) group=windows ;;
   *) group=test ;;
 esac
