@@ -6,26 +6,24 @@
 // never lose or duplicate a file.
 #include "AppTestTree.h"
 #include "ExifFixture.h"
+#include "Platform.h"
 #include "app/MaskRun.h"
 
 #include <gtest/gtest.h>
 
-#ifdef _WIN32
-
-TEST(Robustness, PosixOnly) { GTEST_SKIP() << "the trees and concurrent runs are built with POSIX calls"; }
-
-#else
-
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <latch>
 #include <map>
 #include <random>
-#include <sys/stat.h>
 #include <thread>
+
+#ifndef _WIN32
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -35,10 +33,6 @@ namespace fs = std::filesystem;
 
 const std::string D = " 2001-10-05 12-34-56";
 const std::string Photo = fixture::JpegWithDateTime("2001:10:05 12:34:56");
-
-[[noreturn]] void Fail(const std::string& What) {
-  throw std::runtime_error(What + ": " + std::strerror(errno));
-}
 
 std::vector<std::string> SamplePhotos() {
   std::vector<fs::path> Names;
@@ -67,13 +61,14 @@ bool EndsWith(std::string_view S, std::string_view Tail) {
 // module snapstamp", the file and the reason when there is one, a full stop,
 // and the message with a full stop.
 bool EndsWithReport(std::string_view Out) {
-  if (!EndsWith(Out, ".\n"))
+  const std::string_view Eol = platform::Eol;
+  if (!EndsWith(Out, "." + platform::Eol))
     return false;
-  Out.remove_suffix(1);
+  Out.remove_suffix(Eol.size());
   const size_t Message = Out.rfind('\n') + 1; // 0 when there is no line before
-  if (Message == 0)
+  if (Message < Eol.size())
     return false;
-  std::string_view Head = Out.substr(0, Message - 1);
+  std::string_view Head = Out.substr(0, Message - Eol.size());
   Head.remove_prefix(Head.rfind('\n') + 1);
   return Head.starts_with("Exception ") && Head.find(" in module snapstamp") != std::string_view::npos &&
          EndsWith(Head, ".");
@@ -87,6 +82,28 @@ void CheckDocumentedEnd(const TRunResult& R, const std::string& Label) {
   if (R.ExitStatus == 1) {
     EXPECT_TRUE(EndsWithReport(R.Out)) << Label << ": status 1 without an error report:\n" << R.Out;
   }
+}
+
+#ifdef _WIN32
+
+// Relative name of every entry to the hash of its bytes; directories end in
+// "/" and hash to 0. (These trees are shallow: names fit in a path.)
+std::map<std::string, uint64_t> Snapshot(const fs::path& Root) {
+  std::map<std::string, uint64_t> R;
+  for (auto It = fs::recursive_directory_iterator(Root); It != fs::recursive_directory_iterator(); ++It) {
+    const std::string Rel = It->path().lexically_relative(Root).generic_string();
+    if (It->is_directory())
+      R[Rel + "/"] = 0;
+    else
+      R[Rel] = Fnv1a(TTree::ReadFile(It->path()));
+  }
+  return R;
+}
+
+#else
+
+[[noreturn]] void Fail(const std::string& What) {
+  throw std::runtime_error(What + ": " + std::strerror(errno));
 }
 
 // ---------------------------------------------------------------------------
@@ -195,6 +212,8 @@ std::map<std::string, uint64_t> Snapshot(const fs::path& Root) {
   return R;
 }
 
+#endif
+
 // How many files below Root hold each content.
 std::map<uint64_t, int> Contents(const fs::path& Root) {
   std::map<uint64_t, int> R;
@@ -203,25 +222,6 @@ std::map<uint64_t, int> Contents(const fs::path& Root) {
       ++R[Hash];
   return R;
 }
-
-// A scratch tree that can also remove paths longer than the system accepts.
-class TDeepTree : public TTree {
-public:
-  TDeepTree() = default;
-  ~TDeepTree() {
-    try {
-      int Fd = OpenRoot(Path());
-      WalkAt(Fd, "", [](int At, const std::string& Name, const std::string&, bool IsDir) {
-        ::unlinkat(At, Name.c_str(), IsDir ? AT_REMOVEDIR : 0);
-      });
-      ::close(Fd);
-    } catch (const std::exception& E) {
-      ADD_FAILURE() << "cleanup: " << E.what();
-    }
-  }
-  TDeepTree(const TDeepTree&) = delete;
-  TDeepTree& operator=(const TDeepTree&) = delete;
-};
 
 // ---------------------------------------------------------------------------
 // Two runs over one folder
@@ -282,13 +282,15 @@ TEST(ConcurrentRuns, TwoRunsRenamingOneFolderLoseNothing) {
       CheckDocumentedEnd(*R, Label);
       // A file renamed under a run ends it with the open error; nothing else may.
       if (R->ExitStatus != 0) {
-        EXPECT_NE(R->Out.find(": " + std::string(std::strerror(ENOENT)) + ".\nCannot open file "),
-                  std::string::npos)
+        // On Windows the file may also be in the other run's hands just then.
+        const std::string Reason = platform::Windows ? "" : ": " + std::string(std::strerror(ENOENT));
+        EXPECT_NE(R->Out.find("Exception EFOpenError in module snapstamp: "), std::string::npos) << Label;
+        EXPECT_NE(R->Out.find(platform::Lines(Reason + ".\nCannot open file ")), std::string::npos)
             << Label << "\n"
             << R->Out;
         continue;
       }
-      EXPECT_TRUE(EndsWith(R->Out, " file(s) renamed.\n")) << Label << "\n" << R->Out;
+      EXPECT_TRUE(EndsWith(R->Out, platform::Lines(" file(s) renamed.\n"))) << Label << "\n" << R->Out;
       // It renamed every photo it listed, and the other run only renames.
       for (const auto& [Name, Bytes] : Files) {
         if (app::MatchMask(Name, Args->back())) {
@@ -298,6 +300,33 @@ TEST(ConcurrentRuns, TwoRunsRenamingOneFolderLoseNothing) {
     }
   }
 }
+
+#ifdef _WIN32
+
+TEST(HostileTree, PosixOnly) {
+  GTEST_SKIP() << "trees deeper than a path can name are built and removed through directory descriptors";
+}
+
+#else
+
+// A scratch tree that can also remove paths longer than the system accepts.
+class TDeepTree : public TTree {
+public:
+  TDeepTree() = default;
+  ~TDeepTree() {
+    try {
+      int Fd = OpenRoot(Path());
+      WalkAt(Fd, "", [](int At, const std::string& Name, const std::string&, bool IsDir) {
+        ::unlinkat(At, Name.c_str(), IsDir ? AT_REMOVEDIR : 0);
+      });
+      ::close(Fd);
+    } catch (const std::exception& E) {
+      ADD_FAILURE() << "cleanup: " << E.what();
+    }
+  }
+  TDeepTree(const TDeepTree&) = delete;
+  TDeepTree& operator=(const TDeepTree&) = delete;
+};
 
 // ---------------------------------------------------------------------------
 // Trees a path cannot name
@@ -416,6 +445,8 @@ TEST(HostileTree, FileBeyondTheLongestPathEndsTheRunWithAReport) {
   After["a" + D + ".jpg"] = Fnv1a(Photo);
   EXPECT_EQ(Snapshot(T.Path()), After);
 }
+
+#endif
 
 // ---------------------------------------------------------------------------
 // Broken photos
@@ -570,7 +601,9 @@ void RunMaskOverCorpus(const TTree& T, size_t Count, const std::vector<std::stri
     CheckDocumentedEnd(R, Label);
     EXPECT_TRUE(R.ExitStatus == 0 || R.ExitStatus == 1) << Label;
     if (R.ExitStatus == 0) {
-      EXPECT_TRUE(EndsWith(R.Out, " file(s) printed.\n") || EndsWith(R.Out, " file(s) renamed.\n")) << Label;
+      EXPECT_TRUE(EndsWith(R.Out, platform::Lines(" file(s) printed.\n")) ||
+                  EndsWith(R.Out, platform::Lines(" file(s) renamed.\n")))
+          << Label;
       First = Count;
     } else {
       int Last = -1;
@@ -637,5 +670,3 @@ TEST(BrokenPhotos, SingleFileRunsEndWithADocumentedStatusAndLoseNothing) {
 }
 
 } // namespace
-
-#endif

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace runner {
@@ -87,8 +88,11 @@ TRunResult Run(const std::filesystem::path& Exe, const std::string& Arguments,
     CommandLine += L" " + Wide(Arguments);
   const std::string Shown = std::filesystem::path(ExeName).string();
 
-  // Only the child's ends are inheritable. The tests start one child at a
-  // time, so no other child can pick these up.
+  // Only the child's ends are inheritable, and only while it starts: two
+  // tests starting children at once take turns, so that neither child
+  // inherits the other's pipes and keeps them open.
+  static std::mutex Starting;
+  std::unique_lock<std::mutex> Lock(Starting);
   SECURITY_ATTRIBUTES Inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   THandle OutRead, OutWrite, ErrRead, ErrWrite;
   if (!::CreatePipe(OutRead.Out(), OutWrite.Out(), &Inherit, 0) ||
@@ -119,6 +123,7 @@ TRunResult Run(const std::filesystem::path& Exe, const std::string& Arguments,
   OutWrite.Close();
   ErrWrite.Close();
   Null.Close();
+  Lock.unlock();
   std::thread OutReader(Drain, OutRead.Get(), std::ref(Result.Out));
   std::thread ErrReader(Drain, ErrRead.Get(), std::ref(Result.Err));
 
