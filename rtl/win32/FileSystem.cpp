@@ -65,7 +65,7 @@ uint32_t EntryAttr(DWORD Attributes) {
   return (Attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? 0 : faDirectory;
 }
 
-// Stops CopyFileExA once an interrupting event has come, after the first
+// Stops CopyFileExW once an interrupting event has come, after the first
 // MiB: a small file (a sidecar after its photo) is always copied whole.
 DWORD CALLBACK StopWhenInterrupted(LARGE_INTEGER, LARGE_INTEGER Transferred, LARGE_INTEGER, LARGE_INTEGER,
                                    DWORD, DWORD, HANDLE, HANDLE, LPVOID) {
