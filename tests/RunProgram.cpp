@@ -111,8 +111,18 @@ TRunResult Run(const std::filesystem::path& Exe, const std::string& Arguments,
   Startup.hStdOutput = OutWrite.Get();
   Startup.hStdError = ErrWrite.Get();
   PROCESS_INFORMATION Info{};
-  if (!::CreateProcessW(ExeName.c_str(), CommandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                        nullptr, DirName.c_str(), &Startup, &Info)) {
+  // Wine on a loaded machine now and then fails a start with an internal
+  // error; a second try starts the child.
+  bool Started = false;
+  for (int Try = 0; Try < 5 && !Started; ++Try) {
+    Started = ::CreateProcessW(ExeName.c_str(), CommandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                               nullptr, DirName.c_str(), &Startup, &Info) != 0;
+    if (!Started && ::GetLastError() != ERROR_INTERNAL_ERROR)
+      break;
+    if (!Started)
+      ::Sleep(100);
+  }
+  if (!Started) {
     ADD_FAILURE() << "cannot start " << Shown << " in " << WorkDir.string() << ": "
                   << LastError("CreateProcessW");
     return Result;
