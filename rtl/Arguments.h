@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's command-line arguments, split by one rule on every platform
 // where the program sees the raw command line.
 #pragma once

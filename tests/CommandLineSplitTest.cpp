@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a raw command line becomes the program's arguments. Only Windows
 // hands the program a raw line; the rule is the same text on every build.
 #include "rtl/Arguments.h"

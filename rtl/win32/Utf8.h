@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's text is UTF-8; the wide Win32 calls take UTF-16. A name on
 // disk may hold a lone surrogate, which the system's conversions replace;
 // here it travels as its three-byte form, so that every name the file
