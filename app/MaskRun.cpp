@@ -8,7 +8,9 @@
 #include "rtl/Console.h"
 #include "rtl/FileNames.h"
 #include "rtl/FileSystem.h"
+#include "rtl/ReadAhead.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <vector>
@@ -37,6 +39,34 @@ std::string FolderName(const std::string& Dir) {
     R.pop_back();
   return R.empty() ? "." : R;
 }
+
+bool IsWanted(const rtl::TSearchRec& E, const std::string& Mask) {
+  return (E.Attr & rtl::faDirectory) == 0 && MatchMask(rtl::LowercaseAscii(E.Name), Mask);
+}
+
+// Keeps the read-ahead window filled with the files of one folder that come
+// after the one being processed.
+class TLookAhead {
+public:
+  TLookAhead(const std::string& Dir, const std::vector<rtl::TSearchRec>& Entries, const std::string& Mask)
+      : FAhead(Dir), FEntries(Entries), FMask(Mask) {}
+
+  // Called before Entries[Index], a wanted file, is processed.
+  void Before(size_t Index) {
+    if (Index < FNext)
+      FAhead.Reached();
+    FNext = std::max(FNext, Index + 1);
+    for (; FNext < FEntries.size() && FAhead.HasRoom(); ++FNext)
+      if (IsWanted(FEntries[FNext], FMask))
+        FAhead.Request(FEntries[FNext].Name);
+  }
+
+private:
+  rtl::TFolderReadAhead FAhead;
+  const std::vector<rtl::TSearchRec>& FEntries;
+  const std::string& FMask;
+  size_t FNext = 0; // the first entry not yet looked at
+};
 
 } // namespace
 
@@ -76,7 +106,9 @@ void ScanDirectory(const std::string& Dir, const std::string& Mask) {
     rtl::WriteLine("Error, can't list folder " + rtl::FileAndReason(FolderName(Dir), Reason));
     return;
   }
-  for (const rtl::TSearchRec& E : Entries) {
+  TLookAhead Ahead(Dir, Entries, Mask);
+  for (size_t I = 0; I < Entries.size(); ++I) {
+    const rtl::TSearchRec& E = Entries[I];
     StopIfInterrupted();
     if (OutputGone())
       return;
@@ -84,6 +116,7 @@ void ScanDirectory(const std::string& Dir, const std::string& Mask) {
       if (Recursive)
         ScanDirectory(rtl::JoinPath(Dir, E.Name), Mask);
     } else if (MatchMask(rtl::LowercaseAscii(E.Name), Mask)) {
+      Ahead.Before(I);
       const std::string Name = rtl::JoinPath(Dir, E.Name);
       // A sidecar that followed its photo is not met again.
       if (!SidecarHandled(Name))

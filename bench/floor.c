@@ -2,21 +2,23 @@
 /* The least work a date-stamping tool must do per photo, as a yardstick:
  * list the directory, then for each file open it, read its JPEG markers up
  * to the APP1 segment and that segment with pread, close it; with "rename",
- * also rename it (never replacing) to a new name.
+ * also rename it (never replacing) to a new name. "parallel" does the reads
+ * of "read" from THREADS threads at once (default 16): what the storage can
+ * give when many requests are in flight, the yardstick of a cold cache.
  *
- * usage: floor read|rename DIR
+ * usage: floor read|rename|parallel DIR [THREADS]
  */
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <stdatomic.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
-static unsigned char segment[65536];
-
-static long read_app1(int fd) {
+static long read_app1(int fd, unsigned char* segment) {
   unsigned char m[4];
   off_t pos = 2;
   if (pread(fd, m, 2, 0) != 2 || m[0] != 0xFF || m[1] != 0xD8)
@@ -33,10 +35,46 @@ static long read_app1(int fd) {
   }
 }
 
+struct shared {
+  int dfd;
+  char** names;
+  size_t count;
+  atomic_size_t next;
+  atomic_long total;
+};
+
+static void* read_some(void* arg) {
+  struct shared* s = arg;
+  unsigned char* segment = malloc(65536);
+  for (size_t i; (i = atomic_fetch_add(&s->next, 1)) < s->count;) {
+    const int fd = openat(s->dfd, s->names[i], O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+      continue;
+    atomic_fetch_add(&s->total, read_app1(fd, segment));
+    close(fd);
+  }
+  free(segment);
+  return NULL;
+}
+
+static long read_parallel(int dfd, char** names, size_t count, int threads) {
+  struct shared s = {dfd, names, count, 0, 0};
+  pthread_t t[256];
+  if (threads < 1 || threads > 256)
+    threads = 16;
+  for (int i = 0; i < threads; ++i)
+    pthread_create(&t[i], NULL, read_some, &s);
+  for (int i = 0; i < threads; ++i)
+    pthread_join(t[i], NULL);
+  return atomic_load(&s.total);
+}
+
 int main(int argc, char** argv) {
-  if (argc != 3)
+  if (argc != 3 && argc != 4)
     return 2;
   const int rename_too = strcmp(argv[1], "rename") == 0;
+  const int parallel = strcmp(argv[1], "parallel") == 0;
+  static unsigned char segment[65536];
   DIR* d = opendir(argv[2]);
   if (d == NULL)
     return 1;
@@ -53,19 +91,22 @@ int main(int argc, char** argv) {
     names[count++] = strdup(e->d_name);
   }
   long total = 0;
-  for (size_t i = 0; i < count; ++i) {
+  if (parallel)
+    total = read_parallel(dfd, names, count, argc == 4 ? atoi(argv[3]) : 16);
+  for (size_t i = 0; i < count && !parallel; ++i) {
     const int fd = openat(dfd, names[i], O_RDONLY | O_CLOEXEC);
     if (fd < 0)
       continue;
-    total += read_app1(fd);
+    total += read_app1(fd, segment);
     close(fd);
     if (rename_too) {
       char target[512];
       snprintf(target, sizeof target, "%s 2001-01-01 00-00-00.jpg", names[i]);
       renameat2(dfd, names[i], dfd, target, RENAME_NOREPLACE);
     }
-    free(names[i]);
   }
+  for (size_t i = 0; i < count; ++i)
+    free(names[i]);
   free(names);
   closedir(d);
   return total == -1 ? 1 : 0; /* keeps the reads observable */

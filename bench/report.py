@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """Prints the hyperfine results of bench/run.sh as Markdown tables of medians
-and ratios to snapstamp."""
+and ratios to snapstamp, then the warm and cold ratios side by side."""
 import json
 import os
 import sys
@@ -12,17 +12,46 @@ TABLES = [
     ("collide", "rename, 250 files per date"),
     ("copy", "copy every file"),
     ("startup", "one-file run"),
+    ("list_cold", "list all tags, cold"),
+    ("rename_cold", "rename, every file its own date, cold"),
+]
+
+# task, warm table, cold table, the floor of each, the peer of the cold run
+RATIOS = [
+    ("list all tags", "list", "list_cold", "floor read", "floor parallel", "jhead"),
+    ("rename, every file its own date", "rename", "rename_cold", "floor rename", "floor parallel", "jhead -n"),
 ]
 
 
-def table(title: str, path: str) -> None:
-    results = json.load(open(path))["results"]
-    base = next(r for r in results if r["command"] == "snapstamp")["median"]
+def medians(work: str, name: str) -> dict:
+    path = os.path.join(work, name + ".json")
+    if not os.path.exists(path):
+        return {}
+    return {r["command"]: r["median"] for r in json.load(open(path))["results"]}
+
+
+def table(title: str, results: dict) -> None:
+    base = results["snapstamp"]
     print(f"| {title} | median (ms) | x snapstamp | snapstamp x |")
     print("|---|---:|---:|---:|")
-    for r in results:
-        m = r["median"]
-        print(f"| {r['command']} | {m * 1000:.1f} | {m / base:.2f} | {base / m:.2f} |")
+    for command, m in results.items():
+        print(f"| {command} | {m * 1000:.1f} | {m / base:.2f} | {base / m:.2f} |")
+    print()
+
+
+def ratio(results: dict, a: str, b: str) -> str:
+    return f"{results[a] / results[b]:.2f}" if a in results and b in results else "-"
+
+
+def ratios(work: str) -> None:
+    print("| task | warm: snapstamp / floor | cold: snapstamp / parallel floor "
+          "| cold: snapstamp / floor | cold: peer / snapstamp |")
+    print("|---|---:|---:|---:|---:|")
+    for title, warm_name, cold_name, warm_floor, cold_floor, peer in RATIOS:
+        warm, cold = medians(work, warm_name), medians(work, cold_name)
+        print(f"| {title} | {ratio(warm, 'snapstamp', warm_floor)} "
+              f"| {ratio(cold, 'snapstamp', cold_floor)} | {ratio(cold, 'snapstamp', warm_floor)} "
+              f"| {peer}: {ratio(cold, peer, 'snapstamp')} |")
     print()
 
 
@@ -30,9 +59,11 @@ def main() -> None:
     count, work = sys.argv[1], sys.argv[2]
     print(f"{count} files; medians of side-by-side runs\n")
     for name, title in TABLES:
-        path = os.path.join(work, name + ".json")
-        if os.path.exists(path):
-            table(title, path)
+        results = medians(work, name)
+        if results:
+            table(title, results)
+    if medians(work, "list_cold"):
+        ratios(work)
 
 
 if __name__ == "__main__":

@@ -3,13 +3,16 @@
 # Times snapstamp against a floor program (the least per-photo work) and
 # against independent tools on a corpus built from samples/, side by side in
 # one hyperfine run per task; prints medians as ratios, system calls per
-# file, peak memory and start-up time.
+# file, peak memory and start-up time. Run as root, it times the listing and
+# renaming again with the page cache emptied before every run (cold).
 #
-# usage: bench/run.sh [COUNT]   (default 5000 files; BENCH_EXIFTOOL=1 adds exiftool)
+# usage: bench/run.sh [COUNT]   (default 5000 files; BENCH_EXIFTOOL=1 adds exiftool;
+#                                RUNS and COLD_RUNS set the runs per command)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 count=${1:-5000}
 runs=${RUNS:-10}
+cold_runs=${COLD_RUNS:-5}
 work="$root/bench/work"
 exe="$root/build/release/app/snapstamp"
 floor="$work/floor"
@@ -20,7 +23,7 @@ cmake --build --preset release --target snapstamp >/dev/null
 
 rm -rf "$work"
 mkdir -p "$work"
-cc -O2 -o "$floor" "$root/bench/floor.c"
+cc -O2 -pthread -o "$floor" "$root/bench/floor.c"
 python3 "$root/bench/make_corpus.py" "$root/samples" "$work/corpus" "$count"
 python3 "$root/bench/make_corpus.py" "$root/samples" "$work/shared" "$count" --share 250
 reset="rm -rf '$work/run' && cp -r '$work/corpus' '$work/run'"
@@ -62,6 +65,28 @@ bench collide --runs "$runs" --prepare "$reset_shared" \
 bench copy --runs "$runs" --prepare "$reset" \
   -n snapstamp "cd '$work/run' && '$exe' /c '*.jpg' >/dev/null" \
   -n "cp -r" "cp -r '$work/run' '$work/run-copy' && rm -rf '$work/run-copy'"
+
+# Cold: every run starts with an empty page cache, as on a disk that was not
+# read lately. The parallel floor reads the same headers from 16 threads:
+# what the storage gives with many requests in flight.
+drop="sync && echo 3 > /proc/sys/vm/drop_caches"
+if [ "$(id -u)" = 0 ] && sh -c "$drop" 2>/dev/null; then
+  cold=(-n snapstamp "cd '$work/corpus' && '$exe' /i '*.jpg' >/dev/null"
+    -n "floor read" "'$floor' read '$work/corpus'"
+    -n "floor parallel" "'$floor' parallel '$work/corpus'")
+  have jhead && cold+=(-n jhead "cd '$work/corpus' && jhead *.jpg >/dev/null 2>&1 || true")
+  have exiv2 && cold+=(-n "exiv2 -pa" "cd '$work/corpus' && exiv2 -pa -- *.jpg >/dev/null 2>&1 || true")
+  bench list_cold --runs "$cold_runs" --prepare "$drop" "${cold[@]}"
+
+  cold=(-n snapstamp "cd '$work/run' && '$exe' '*.jpg' >/dev/null"
+    -n "floor rename" "'$floor' rename '$work/run'"
+    -n "floor parallel" "'$floor' parallel '$work/run'")
+  have jhead && cold+=(-n "jhead -n" "cd '$work/run' && jhead -q -n'%Y-%m-%d %H-%M-%S' *.jpg >/dev/null 2>&1 || true")
+  have exiv2 && cold+=(-n "exiv2 rename" "cd '$work/run' && exiv2 -q -r '%Y-%m-%d %H-%M-%S' rename -- *.jpg >/dev/null 2>&1 || true")
+  bench rename_cold --runs "$cold_runs" --prepare "$reset && $drop" "${cold[@]}"
+else
+  echo "cold runs skipped: emptying the page cache needs root (writing /proc/sys/vm/drop_caches)"
+fi
 
 # A one-file run against the cheapest process there is.
 one="$work/corpus/IMG_00000.jpg"

@@ -80,4 +80,10 @@ void TvxFileStream::ReadBlock(uint8_t* Out, int32_t Len) {
   }
 }
 
+void TvxFileStream::WillNeed(int64_t Pos, int64_t Length) noexcept {
+  const int64_t WindowEnd = static_cast<int64_t>(WindowStart) + WindowCount;
+  const int64_t Start = InWindow(ToPosition(Pos)) ? WindowEnd : Pos;
+  Stream->WillNeed(Start, Pos + Length - Start);
+}
+
 void TvxFileStream::SetPosition(int64_t Value) { Position = ToPosition(Value); }

@@ -55,6 +55,10 @@ public:
   // failure as Len ReadByte calls, without the per-byte cost.
   void ReadBlock(uint8_t* Out, int32_t Len);
 
+  // Tells the stream that Length bytes from Pos will be read soon; the part
+  // beyond the window is requested from the system at once.
+  void WillNeed(int64_t Pos, int64_t Length) noexcept;
+
   // Positions are computed in 64 bits by callers so that sums of offsets
   // never overflow; a value outside the 32-bit range can never be read and
   // fails at the next read like any position outside the file.

@@ -391,7 +391,9 @@ bool ReadExifInfo(const std::string& FileName, rtl::TStringList& List, std::stri
     // (L - 2) mod 65536 as the mathematical remainder: lengths 0 and 1 wrap.
     S.SetPosition(static_cast<int64_t>(S.GetPosition()) + ((L + 0x10000 - 2) % 0x10000));
   }
-  S.ReadWord(); // APP1 length, not needed
+  // The whole segment is asked for before the directory walk loads its windows.
+  const uint16_t SegmentLength = S.ReadWord();
+  S.WillNeed(S.GetPosition(), static_cast<int64_t>(SegmentLength) - 2);
   std::string Header(4, '\0');
   S.ReadBytes(Header, 4);
   if (Header != "Exif")

@@ -26,11 +26,21 @@ public:
   // Raises EReadError when the system reports a failure.
   int32_t ReadAt(int64_t Offset, uint8_t* Buffer, int32_t Count);
 
+  // Asks the system to start bringing in Length bytes from Offset, which the
+  // caller is about to read; returns at once and never fails. Asks nothing
+  // when the first read found the file in the cache.
+  void WillNeed(int64_t Offset, int64_t Length) noexcept;
+
   const std::string& FileName() const noexcept { return FFileName; }
 
 private:
+  int32_t FirstReadAt(int64_t Offset, uint8_t* Buffer, int32_t Count);
+
+  enum class TFirstRead : uint8_t { NotYet, Cached, Waited };
+
   std::string FFileName;
   intptr_t FHandle;
+  TFirstRead FFirstRead = TFirstRead::NotYet;
 };
 
 } // namespace rtl

@@ -9,6 +9,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -201,6 +207,49 @@ TEST_F(FileStreamTest, FilesThatCannotBeOpenedRaiseEFOpenError) {
       ADD_FAILURE() << "opened";
     } catch (const rtl::EFOpenError& E) {
       EXPECT_EQ(E.Message(), "Cannot open file " + Name);
+    }
+  }
+}
+
+// Drops the file's pages from From on out of the page cache, so that a read
+// there has to wait for the disk. Nothing to do where the test cannot ask.
+void Evict([[maybe_unused]] const std::string& Name, [[maybe_unused]] int64_t From) {
+#ifndef _WIN32
+  const int Fd = ::open(Name.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(Fd, 0);
+  ::fdatasync(Fd);
+  ::posix_fadvise(Fd, static_cast<off_t>(From), 0, POSIX_FADV_DONTNEED);
+  ::close(Fd);
+#endif
+}
+
+// The first read of a file also learns whether it was in the cache; cached,
+// waited for or cached in part, it must return the bytes of the file, and
+// a request for bytes ahead must change none of them.
+TEST_F(FileStreamTest, FirstReadGivesTheFileWhateverTheCacheHolds) {
+  constexpr int32_t Count = 8192;
+  constexpr int64_t Page = 4096;
+  for (const size_t Size : {size_t{0}, size_t{100}, size_t{3 * 4096 + 100}}) {
+    const std::string Data = Pattern(Size);
+    const std::string Name = Temp.File("first.bin", Data);
+    for (const int64_t EvictFrom : {int64_t{-1}, int64_t{0}, Page}) {
+      for (const int64_t Offset : {int64_t{0}, int64_t{4000}, static_cast<int64_t>(Size) + 5}) {
+        SCOPED_TRACE(testing::Message()
+                     << "size " << Size << ", evicted from " << EvictFrom << ", offset " << Offset);
+        if (EvictFrom >= 0)
+          Evict(Name, EvictFrom);
+        rtl::TFileStream S(Name, OpenMode);
+        if (Offset == 4000)
+          S.WillNeed(0, 65536);
+        std::vector<uint8_t> Buffer(Count);
+        const int32_t Got = S.ReadAt(Offset, Buffer.data(), Count);
+        const std::string Expected =
+            static_cast<size_t>(Offset) < Size ? Data.substr(static_cast<size_t>(Offset), Count) : "";
+        EXPECT_EQ(std::string(Buffer.begin(), Buffer.begin() + Got), Expected);
+        S.WillNeed(-1, 10);
+        S.WillNeed(Offset, -1);
+        EXPECT_EQ(S.ReadAt(0, Buffer.data(), Count), static_cast<int32_t>(std::min<size_t>(Size, Count)));
+      }
     }
   }
 }

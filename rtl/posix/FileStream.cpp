@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "../FileStream.h"
 #include "../Exceptions.h"
+#include "CacheState.h"
 #include "ErrorText.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace rtl {
@@ -28,6 +30,17 @@ int OpenRegularFile(const std::string& FileName) {
   return Fd;
 }
 
+// A read that takes only what the page cache holds: the count, or -1 when
+// it would have to wait for the disk or the file system cannot say.
+ssize_t ReadCachedAt(int Fd, int64_t Offset, uint8_t* Buffer, int32_t Count) {
+  iovec V{Buffer, static_cast<size_t>(Count)};
+  for (;;) {
+    const ssize_t Got = ::preadv2(Fd, &V, 1, static_cast<off_t>(Offset), RWF_NOWAIT);
+    if (Got >= 0 || errno != EINTR)
+      return Got;
+  }
+}
+
 } // namespace
 
 // Linux has no share modes; Mode only ever asks for read access here.
@@ -39,6 +52,8 @@ TFileStream::~TFileStream() { ::close(static_cast<int>(FHandle)); }
 int32_t TFileStream::ReadAt(int64_t Offset, uint8_t* Buffer, int32_t Count) {
   if (Offset < 0 || Count <= 0)
     return 0;
+  if (FFirstRead == TFirstRead::NotYet)
+    return FirstReadAt(Offset, Buffer, Count);
   for (;;) {
     const ssize_t Got =
         ::pread(static_cast<int>(FHandle), Buffer, static_cast<size_t>(Count), static_cast<off_t>(Offset));
@@ -48,6 +63,31 @@ int32_t TFileStream::ReadAt(int64_t Offset, uint8_t* Buffer, int32_t Count) {
       throw EReadError("Cannot read file " + FFileName + ": " + ErrorText(errno), FFileName,
                        ErrorText(errno));
   }
+}
+
+// The first read tells whether the file was in the cache; the bytes it
+// returns are those of an ordinary read.
+int32_t TFileStream::FirstReadAt(int64_t Offset, uint8_t* Buffer, int32_t Count) {
+  const ssize_t Cached = ReadCachedAt(static_cast<int>(FHandle), Offset, Buffer, Count);
+  FFirstRead = TFirstRead::Waited;
+  if (Cached == Count || Cached == 0) {
+    FFirstRead = TFirstRead::Cached;
+    return static_cast<int32_t>(Cached);
+  }
+  const int32_t Done = Cached > 0 ? static_cast<int32_t>(Cached) : 0;
+  const int32_t Rest = ReadAt(Offset + Done, Buffer + Done, Count - Done);
+  if (Done > 0 && Rest == 0)
+    FFirstRead = TFirstRead::Cached; // the file ended there
+  else
+    posix::ColdReadSeen = true;
+  return Done + Rest;
+}
+
+void TFileStream::WillNeed(int64_t Offset, int64_t Length) noexcept {
+  if (FFirstRead == TFirstRead::Cached || Offset < 0 || Length <= 0)
+    return;
+  ::posix_fadvise(static_cast<int>(FHandle), static_cast<off_t>(Offset), static_cast<off_t>(Length),
+                  POSIX_FADV_WILLNEED);
 }
 
 } // namespace rtl

@@ -67,4 +67,9 @@ int32_t TFileStream::ReadAt(int64_t Offset, uint8_t* Buffer, int32_t Count) {
   return static_cast<int32_t>(Got);
 }
 
+// FILE_FLAG_SEQUENTIAL_SCAN would have the cache manager read far past the
+// Exif segment of every photo and FILE_FLAG_RANDOM_ACCESS would stop its
+// read-ahead inside the segment, so the stream asks for nothing.
+void TFileStream::WillNeed(int64_t /*Offset*/, int64_t /*Length*/) noexcept {}
+
 } // namespace rtl

@@ -1,0 +1,57 @@
+// Read-ahead for mask runs: while the run reads one file after another, the
+// system is asked to bring in the headers of the next files of the folder,
+// so that a cold disk serves many requests at once. It only ever asks: it
+// opens nothing for writing, reports nothing and decides nothing, so a run
+// prints and changes exactly what it would without it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace rtl {
+
+enum class TReadAheadMode : uint8_t {
+  Off,
+  // Starts once a read had to wait for the disk: a warm run pays nothing.
+  Adaptive,
+  Always,
+};
+
+struct TReadAheadSettings {
+  TReadAheadMode Mode = TReadAheadMode::Adaptive;
+  // Files requested ahead of the one being read.
+  uint32_t Files = 128;
+};
+
+// Process-wide; the program keeps the defaults, tests change them before a run.
+inline TReadAheadSettings ReadAheadSettings;
+
+// Bytes requested from the start of each file ahead: every Exif segment of a
+// JPEG file that starts it lies within them.
+inline constexpr int64_t ReadAheadBytes = 64 * 1024;
+
+// The window of one folder. It holds no open handle between calls: each
+// request opens, asks and closes, so it needs one descriptor for a moment
+// and none of the process's limit stays taken.
+class TFolderReadAhead {
+public:
+  explicit TFolderReadAhead(std::string Dir) : FDir(std::move(Dir)) {}
+
+  // True while the window has room and read-ahead is on.
+  bool HasRoom() const noexcept;
+  // Asks for the first ReadAheadBytes of Dir/Name. A file that cannot be
+  // opened is skipped; the run meets it and reports it as always.
+  void Request(std::string_view Name);
+  // A requested file is being read now: it leaves the window.
+  void Reached() noexcept {
+    if (FPending > 0)
+      --FPending;
+  }
+
+private:
+  std::string FDir;
+  uint32_t FPending = 0;
+};
+
+} // namespace rtl

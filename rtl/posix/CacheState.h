@@ -1,0 +1,11 @@
+// What the run has learnt about the page cache, shared by the file stream
+// and the read-ahead.
+#pragma once
+
+namespace rtl::posix {
+
+// Set once a first read of a file had to wait for the disk, or the file
+// system could not say whether it would have to.
+inline bool ColdReadSeen = false;
+
+} // namespace rtl::posix

@@ -1,0 +1,135 @@
+// Read-ahead changes nothing a run prints or does: the program is run beside
+// copies of it with read-ahead forced off and forced on (with a window of
+// three files, so that it moves all the time) over the same trees.
+#include "rtl/ReadAhead.h"
+#include "AppTestTree.h"
+#include "ExifFixture.h"
+#include "Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+
+namespace {
+
+using apptest::TTree;
+namespace fs = std::filesystem;
+
+std::string Date(int I) {
+  char S[32];
+  std::snprintf(S, sizeof S, "2001:10:%02d 12:34:%02d", 1 + I / 60 % 28, I % 60);
+  return S;
+}
+
+// A folder of photos with their own and with shared dates, real camera
+// files, a sidecar, names that do not match, a directory named like a photo, a file
+// with no date, an empty one, a subdirectory, and last a cut file whose
+// error ends the run.
+void BuildLibrary(const TTree& T) {
+  for (int I = 0; I < 24; ++I)
+    T.Put("p" + std::to_string(10 + I) + ".jpg", fixture::JpegWithDateTime(Date(I % 20)));
+  T.Sample("canon.jpg", "Canon_40D.jpg");
+  T.Sample("nikon.JPG", "Nikon_D70.jpg");
+  T.Sample("sub/pentax.jpg", "Pentax_K10D.jpg");
+  for (int I = 0; I < 8; ++I)
+    T.Put("sub/s" + std::to_string(I) + ".jpg", fixture::JpegWithDateTime(Date(I)));
+  T.Mkdir("dir.jpg");
+  T.Put("notes.txt", "not a photo");
+  T.Put("p11.xmp", "<x:xmpmeta/>");
+  T.Put("nodate.jpg", fixture::JpegWithAsciiTags({{0x010F, "Canon"}}));
+  T.Put("empty.jpg", "");
+  T.Put("zz_cut.jpg", fixture::JpegWithDateTime(Date(0)).substr(0, 5));
+}
+
+struct TOutcome {
+  runner::TRunResult Run;
+  std::map<std::string, std::string> Files; // name -> bytes; directories map to ""
+};
+
+TOutcome RunOnFreshLibrary(const char* Exe, const std::vector<std::string>& Args) {
+  TTree T;
+  BuildLibrary(T);
+  TOutcome O{runner::RunProgram(Exe, Args, T.Path()), {}};
+  for (const std::string& E : T.Entries())
+    O.Files[E] = E.back() == '/' ? std::string() : T.Read(E);
+  return O;
+}
+
+TEST(ReadAhead, RunsPrintAndChangeTheSameWithAndWithout) {
+  const std::vector<std::vector<std::string>> Cases = {
+      {"/i", "*.jpg"},
+      {"*.jpg"},
+      {"/r", "/s", "/t:x", "*.jpg"},
+      {"/c", "/r", "*.jpg"},
+      {"/i", "/r", "*"},
+      {"/i", "p1?.jpg"},
+      {"/i", "*.txt"},
+      {"*"},
+      {"/r", "s*"},
+  };
+  for (const auto& Args : Cases) {
+    std::string Label;
+    for (const std::string& A : Args)
+      Label += A + " ";
+    SCOPED_TRACE(Label);
+    const TOutcome Own = RunOnFreshLibrary(SNAPSTAMP_EXE, Args);
+    EXPECT_FALSE(Own.Run.Out.empty());
+    for (const char* Exe : {SNAPSTAMP_EXE_READ_AHEAD_OFF, SNAPSTAMP_EXE_READ_AHEAD_ON}) {
+      SCOPED_TRACE(Exe);
+      const TOutcome Other = RunOnFreshLibrary(Exe, Args);
+      EXPECT_EQ(Other.Run.Out, Own.Run.Out);
+      EXPECT_EQ(Other.Run.Err, Own.Run.Err);
+      EXPECT_EQ(Other.Run.ExitStatus, Own.Run.ExitStatus);
+      EXPECT_EQ(Other.Files, Own.Files);
+    }
+  }
+}
+
+// The window holds no descriptor between requests: with read-ahead on and
+// room for only a few descriptors (a few spare ones for the sanitizers), a
+// run over 100,000 names reads every one of them. Hard links (to two files:
+// a file system may allow no more than 65,000 to one) keep the tree cheap.
+TEST(ReadAhead, LeavesNoHandleOpen) {
+  if (!platform::HasResourceLimits)
+    GTEST_SKIP() << "no descriptor limit for one process on this platform";
+  constexpr int Count = 100000;
+  TTree T;
+  T.Put("a/0.jpg", fixture::JpegWithDateTime(Date(0)));
+  T.Put("a/1.jpg", fixture::JpegWithDateTime(Date(1)));
+  for (int I = 2; I < Count; ++I)
+    fs::create_hard_link(T.Path() / ("a/" + std::to_string(I % 2) + ".jpg"),
+                         T.Path() / ("a/" + std::to_string(I) + ".jpg"));
+  const auto R = runner::RunProgram(SNAPSTAMP_EXE_READ_AHEAD_ON, {"/i", "/r", "*.jpg"}, T.Path(),
+                                    {.OpenFiles = 8}, std::chrono::minutes(5));
+  EXPECT_EQ(R.Err, "");
+  EXPECT_EQ(R.ExitStatus, 0);
+  EXPECT_EQ(R.Out.find("Exception"), std::string::npos);
+  const std::string Summary = "  100000 file(s) printed.\n";
+  ASSERT_GE(R.Out.size(), Summary.size());
+  EXPECT_EQ(R.Out.substr(R.Out.size() - Summary.size()), Summary);
+}
+
+// Requests count against the window until the run reaches their files; a
+// file that cannot be opened takes its place all the same.
+TEST(ReadAhead, WindowHoldsTheFilesAheadUpToItsSize) {
+  const rtl::TReadAheadSettings Saved = rtl::ReadAheadSettings;
+  TTree T;
+  rtl::ReadAheadSettings = {rtl::TReadAheadMode::Always, 2};
+  rtl::TFolderReadAhead Ahead(T.Path().string());
+  if (platform::Windows) {
+    EXPECT_FALSE(Ahead.HasRoom());
+  } else {
+    EXPECT_TRUE(Ahead.HasRoom());
+    Ahead.Request("missing.jpg");
+    Ahead.Request("missing too.jpg");
+    EXPECT_FALSE(Ahead.HasRoom());
+    Ahead.Reached();
+    EXPECT_TRUE(Ahead.HasRoom());
+  }
+  rtl::ReadAheadSettings.Mode = rtl::TReadAheadMode::Off;
+  EXPECT_FALSE(Ahead.HasRoom());
+  rtl::ReadAheadSettings = Saved;
+}
+
+} // namespace
