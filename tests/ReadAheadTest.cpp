@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -87,13 +89,14 @@ TEST(ReadAhead, RunsPrintAndChangeTheSameWithAndWithout) {
 }
 
 // The window holds no descriptor between requests: with read-ahead on and
-// room for only a few descriptors (a few spare ones for the sanitizers), a
-// run over 100,000 names reads every one of them. Hard links (to two files:
+// room for only a few descriptors (a few spare ones for the sanitizers),
+// every name of a large folder is read. A leak shows within a few files;
+// SNAPSTAMP_LONG_TESTS=1 makes it 100,000 names. Hard links (to two files:
 // a file system may allow no more than 65,000 to one) keep the tree cheap.
 TEST(ReadAhead, LeavesNoHandleOpen) {
   if (!platform::HasResourceLimits)
     GTEST_SKIP() << "no descriptor limit for one process on this platform";
-  constexpr int Count = 100000;
+  const int Count = std::getenv("SNAPSTAMP_LONG_TESTS") != nullptr ? 100000 : 5000;
   TTree T;
   T.Put("a/0.jpg", fixture::JpegWithDateTime(Date(0)));
   T.Put("a/1.jpg", fixture::JpegWithDateTime(Date(1)));
@@ -105,9 +108,10 @@ TEST(ReadAhead, LeavesNoHandleOpen) {
   EXPECT_EQ(R.Err, "");
   EXPECT_EQ(R.ExitStatus, 0);
   EXPECT_EQ(R.Out.find("Exception"), std::string::npos);
-  const std::string Summary = "  100000 file(s) printed.\n";
-  ASSERT_GE(R.Out.size(), Summary.size());
-  EXPECT_EQ(R.Out.substr(R.Out.size() - Summary.size()), Summary);
+  char Summary[64];
+  std::snprintf(Summary, sizeof Summary, "%8d file(s) printed.\n", Count);
+  ASSERT_GE(R.Out.size(), std::strlen(Summary));
+  EXPECT_EQ(R.Out.substr(R.Out.size() - std::strlen(Summary)), Summary);
 }
 
 // Requests count against the window until the run reaches their files; a
