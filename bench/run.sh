@@ -66,6 +66,28 @@ bench copy --runs "$runs" --prepare "$reset" \
   -n snapstamp "cd '$work/run' && '$exe' /c '*.jpg' >/dev/null" \
   -n "cp -r" "cp -r '$work/run' '$work/run-copy' && rm -rf '$work/run-copy'"
 
+# A one-file run against the cheapest process there is.
+one="$work/corpus/IMG_00000.jpg"
+bench startup -N --warmup 20 --runs 300 -n snapstamp "'$exe' /i '$one'" -n /bin/true "/bin/true"
+
+# System calls per file of a listing run (the corpus is in the cache).
+if have strace; then
+  (cd "$work/corpus" && strace -f -c -o "$work/strace.txt" "$exe" /i '*.jpg' >/dev/null)
+  # The total line: % time, seconds, usecs/call, calls, [errors,] "total".
+  calls=$(awk '$NF == "total" {print $4}' "$work/strace.txt")
+  echo "system calls, /i mask run: $calls for $count files = $(python3 -c "print(round($calls / $count, 2))") per file"
+fi
+
+# Peak memory of a listing run over 500 and 50,000 files.
+if [ -x /usr/bin/time ]; then
+  for n in 500 50000; do
+    python3 "$root/bench/make_corpus.py" "$root/samples" "$work/mem$n" "$n"
+    kb=$(cd "$work/mem$n" && /usr/bin/time -f %M "$exe" /i '*.jpg' 2>&1 >/dev/null)
+    echo "peak memory, /i mask run over $n files: $kb KiB"
+    rm -rf "$work/mem$n"
+  done
+fi
+
 # Cold: every run starts with an empty page cache, as on a disk that was not
 # read lately. The parallel floor reads the same headers from 16 threads:
 # what the storage gives with many requests in flight.
@@ -84,30 +106,23 @@ if [ "$(id -u)" = 0 ] && sh -c "$drop" 2>/dev/null; then
   have jhead && cold+=(-n "jhead -n" "cd '$work/run' && jhead -q -n'%Y-%m-%d %H-%M-%S' *.jpg >/dev/null 2>&1 || true")
   have exiv2 && cold+=(-n "exiv2 rename" "cd '$work/run' && exiv2 -q -r '%Y-%m-%d %H-%M-%S' rename -- *.jpg >/dev/null 2>&1 || true")
   bench rename_cold --runs "$cold_runs" --prepare "$reset && $drop" "${cold[@]}"
+
+  # The same measures with the read-ahead at work.
+  if have strace; then
+    sh -c "$drop"
+    (cd "$work/corpus" && strace -f -c -o "$work/strace.txt" "$exe" /i '*.jpg' >/dev/null)
+    calls=$(awk '$NF == "total" {print $4}' "$work/strace.txt")
+    echo "system calls, /i mask run, cold: $calls for $count files = $(python3 -c "print(round($calls / $count, 2))") per file"
+  fi
+  if [ -x /usr/bin/time ]; then
+    python3 "$root/bench/make_corpus.py" "$root/samples" "$work/mem" 50000
+    sh -c "$drop"
+    kb=$(cd "$work/mem" && /usr/bin/time -f %M "$exe" /i '*.jpg' 2>&1 >/dev/null)
+    echo "peak memory, /i mask run over 50000 files, cold: $kb KiB"
+    rm -rf "$work/mem"
+  fi
 else
   echo "cold runs skipped: emptying the page cache needs root (writing /proc/sys/vm/drop_caches)"
 fi
 
-# A one-file run against the cheapest process there is.
-one="$work/corpus/IMG_00000.jpg"
-bench startup -N --warmup 20 --runs 300 -n snapstamp "'$exe' /i '$one'" -n /bin/true "/bin/true"
-
 python3 "$root/bench/report.py" "$count" "$work"
-
-# System calls per file of a listing run.
-if have strace; then
-  (cd "$work/corpus" && strace -f -c -o "$work/strace.txt" "$exe" /i '*.jpg' >/dev/null)
-  # The total line: % time, seconds, usecs/call, calls, [errors,] "total".
-  calls=$(awk '$NF == "total" {print $4}' "$work/strace.txt")
-  echo "system calls, /i mask run: $calls for $count files = $(python3 -c "print(round($calls / $count, 2))") per file"
-fi
-
-# Peak memory of a listing run over 500 and 50,000 files.
-if [ -x /usr/bin/time ]; then
-  for n in 500 50000; do
-    python3 "$root/bench/make_corpus.py" "$root/samples" "$work/mem$n" "$n"
-    kb=$(cd "$work/mem$n" && /usr/bin/time -f %M "$exe" /i '*.jpg' 2>&1 >/dev/null)
-    echo "peak memory, /i mask run over $n files: $kb KiB"
-    rm -rf "$work/mem$n"
-  done
-fi

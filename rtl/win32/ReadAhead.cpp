@@ -2,11 +2,12 @@
 
 namespace rtl {
 
-// Windows has no call that asks the cache manager to bring a file range in
-// without reading it into the caller's memory: read-ahead there would take
-// a second thread with its own buffers, for a gain nobody has measured on
-// that platform. Its cache manager already reads a file's first access in
-// large clusters, which covers an Exif segment, so the window stays shut.
+// Windows has no hint that brings a file range into the cache and returns:
+// PrefetchVirtualMemory needs a mapped view of each file, and an overlapped
+// ReadFile keeps a handle and a buffer per file until it completes. Either
+// would hold handles and memory across files, or take a second thread, for
+// a gain that cannot be measured where this build is tested (under Wine),
+// so the window stays shut and a run reads as it always has.
 bool TFolderReadAhead::HasRoom() const noexcept { return false; }
 
 void TFolderReadAhead::Request(std::string_view /*Name*/) { ++FPending; }
