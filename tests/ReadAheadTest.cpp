@@ -2,6 +2,9 @@
 // copies of it with read-ahead forced off and forced on (with a window of
 // three files, so that it moves all the time) over the same trees.
 #include "rtl/ReadAhead.h"
+#ifndef _WIN32
+#include "rtl/posix/CacheState.h"
+#endif
 #include "AppTestTree.h"
 #include "ExifFixture.h"
 #include "Platform.h"
@@ -135,5 +138,26 @@ TEST(ReadAhead, WindowHoldsTheFilesAheadUpToItsSize) {
   EXPECT_FALSE(Ahead.HasRoom());
   rtl::ReadAheadSettings = Saved;
 }
+
+#ifndef _WIN32
+// Started by a read that waited, the read-ahead rests again once the files
+// ahead keep turning up in the cache: a warm folder with a few files evicted
+// pays for a short stretch only.
+TEST(ReadAhead, RestsWhenTheFilesAheadAreCached) {
+  const rtl::TReadAheadSettings Saved = rtl::ReadAheadSettings;
+  rtl::ReadAheadSettings = {rtl::TReadAheadMode::Adaptive, 100000};
+  TTree T;
+  T.Put("a.jpg", "just written, so in the cache");
+  rtl::posix::ColdReadSeen = true;
+  rtl::TFolderReadAhead Ahead(T.Path().string());
+  int Requested = 0;
+  for (; Ahead.HasRoom() && Requested < 1000; ++Requested)
+    Ahead.Request("a.jpg");
+  EXPECT_FALSE(rtl::posix::ColdReadSeen);
+  EXPECT_GE(Requested, 8 * 16 - 15);
+  EXPECT_LE(Requested, 8 * 16 + 15);
+  rtl::ReadAheadSettings = Saved;
+}
+#endif
 
 } // namespace

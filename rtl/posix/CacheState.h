@@ -4,8 +4,9 @@
 
 namespace rtl::posix {
 
-// Set once a first read of a file had to wait for the disk, or the file
-// system could not say whether it would have to.
+// Set when a first read of a file had to wait for the disk, or the file
+// system could not say whether it would have to; cleared when the
+// read-ahead keeps finding the files ahead in the cache already.
 inline bool ColdReadSeen = false;
 
 } // namespace rtl::posix
