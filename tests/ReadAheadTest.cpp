@@ -56,6 +56,10 @@ TOutcome RunOnFreshLibrary(const char* Exe, const std::vector<std::string>& Args
   TTree T;
   BuildLibrary(T);
   TOutcome O{runner::RunProgram(Exe, Args, T.Path()), {}};
+  // Messages may name the scratch directory, which differs from run to run.
+  const std::string Root = fs::path(T.Path()).make_preferred().string();
+  for (size_t At; (At = O.Run.Out.find(Root)) != std::string::npos;)
+    O.Run.Out.replace(At, Root.size(), "<root>");
   for (const std::string& E : T.Entries())
     O.Files[E] = E.back() == '/' ? std::string() : T.Read(E);
   return O;
