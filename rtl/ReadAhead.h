@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Read-ahead for mask runs: while the run reads one file after another, the
 // system is asked to bring in the headers of the next files of the folder,
 // so that a cold disk serves many requests at once. It only ever asks: it

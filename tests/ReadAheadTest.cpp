@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Read-ahead changes nothing a run prints or does: the program is run beside
 // copies of it with read-ahead forced off and forced on (with a window of
 // three files, so that it moves all the time) over the same trees.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the run has learnt about the page cache, shared by the file stream
 // and the read-ahead.
 #pragma once
