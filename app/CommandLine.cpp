@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "CommandLine.h"
 
+#include "DashOptions.h"
+#include "NamePlan.h"
 #include "Settings.h"
-#include "app/Version.h"
 #include "rtl/AsciiCase.h"
 #include "rtl/Console.h"
 #include "rtl/FileNames.h"
@@ -30,34 +31,6 @@ void ApplyOption(std::string_view Arg) {
     Tag = Arg.substr(OptTag.size());
   else if (Arg == OptSuffix)
     UsePrefix = false;
-}
-
-// "--help" and "--version" count wherever they stand; the first one wins.
-std::optional<int> HelpOrVersion(const std::vector<std::string>& Args) {
-  for (const std::string& Arg : Args) {
-    if (Arg == OptHelp) {
-      ShowUsage();
-      return 0;
-    }
-    if (Arg == OptVersion) {
-      rtl::WriteLine(VersionLine);
-      return 0;
-    }
-  }
-  return std::nullopt;
-}
-
-// Dash options count wherever they stand; the other arguments are parsed
-// as before, without them.
-std::vector<std::string> TakeDashOptions(const std::vector<std::string>& Args) {
-  std::vector<std::string> Rest;
-  for (const std::string& Arg : Args) {
-    if (Arg == OptNoSidecars)
-      UseSidecars = false;
-    else
-      Rest.push_back(Arg);
-  }
-  return Rest;
 }
 
 bool HasMaskCharacter(std::string_view Name) { return Name.find_first_of("*?()") != std::string_view::npos; }
@@ -97,6 +70,11 @@ void ResetSettings(const std::string& Dir) {
   MaskMode = false;
   FileCount = 0;
   FileList.clear();
+  DryRun = false;
+  KeepGoing = false;
+  DateTags = DefaultDateTags;
+  PassedOver = 0;
+  ClearPlan();
 }
 
 void ShowUsage() {
@@ -113,10 +91,9 @@ void ShowUsage() {
   rtl::WriteLine("");
 }
 
-std::optional<int> ParseCommandLine(const std::vector<std::string>& AllArgs) {
-  if (const auto Status = HelpOrVersion(AllArgs))
+std::optional<int> ParseCommandLine(std::vector<std::string> Args) {
+  if (const auto Status = TakeDashOptions(Args))
     return Status;
-  const std::vector<std::string> Args = TakeDashOptions(AllArgs);
   if (rtl::ShellExpandsWildcards && std::count_if(Args.begin(), Args.end(), [](const std::string& A) {
                                       return !rtl::IsOptionArgument(A);
                                     }) >= 2)

@@ -19,13 +19,21 @@ namespace app {
 
 namespace {
 
+// A dry run's summary must not read like a real run's.
+void PrintCount() {
+  const char* Verb = InfoMode ? "printed." : CopyMode ? "copied." : "renamed.";
+  if (DryRun && !InfoMode)
+    Verb = CopyMode ? "would be copied (dry run: nothing was changed)."
+                    : "would be renamed (dry run: nothing was changed).";
+  std::array<char, 96> Line{};
+  std::snprintf(Line.data(), Line.size(), "%8d file(s) %s", static_cast<int>(FileCount), Verb);
+  rtl::WriteLine(Line.data());
+}
+
 void PrintSummary() {
   if (FileCount == 0)
     rtl::WriteLine("The system cannot find the file specified.");
-  const char* Verb = InfoMode ? "printed" : CopyMode ? "copied" : "renamed";
-  std::array<char, 64> Line{};
-  std::snprintf(Line.data(), Line.size(), "%8d file(s) %s.", static_cast<int>(FileCount), Verb);
-  rtl::WriteLine(Line.data());
+  PrintCount();
 }
 
 // A listing stops once its output is gone; renames and copies go on, as
@@ -128,6 +136,12 @@ void ScanDirectory(const std::string& Dir, const std::string& Mask) {
 void RunMask() {
   ScanDirectory(StartDir, FileArg);
   PrintSummary();
+}
+
+void RunSingleFile() {
+  ProcessFile(FileArg);
+  if (DryRun && !InfoMode)
+    PrintCount();
 }
 
 void RunFileList() {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ProcessFile.h"
 
+#include "NamePlan.h"
 #include "Settings.h"
 #include "Sidecars.h"
 #include "exif/vxJpegInfo.h"
@@ -9,6 +10,11 @@
 #include "rtl/FileNames.h"
 #include "rtl/FileSystem.h"
 
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <span>
+#include <system_error>
 #include <vector>
 
 namespace app {
@@ -18,7 +24,6 @@ namespace {
 constexpr size_t ValuePiece = 48;
 constexpr size_t MaxValueTail = 65535;
 constexpr int32_t LastCounter = 998;
-constexpr std::string_view DateTimeName = "DateTime";
 
 // One listing line: the name right-aligned in 29 columns, ": ", the value.
 void PrintTagLine(std::string_view Name, std::string_view Value) {
@@ -67,51 +72,185 @@ void ReportFailure(std::string_view Verb, const std::string& OldName, const std:
                  RelativeName(NewName) + ": " + Reason);
 }
 
-// The sidecars take the photo's new name, by the same operation.
+// An unset camera clock writes zeros or blanks: a value without a digit
+// other than 0 is no date.
+bool IsUsableDate(std::string_view Value) {
+  return std::any_of(Value.begin(), Value.end(), [](char C) { return C >= '1' && C <= '9'; });
+}
+
+// The first usable value of the date tags, or empty.
+std::string ChooseDate(const rtl::TStringList& List) {
+  for (const std::string& Name : DateTags) {
+    std::string Value = List.Value(Name);
+    if (IsUsableDate(Value))
+      return Value;
+  }
+  return {};
+}
+
+// Empty, or a counter text the run itself writes.
+bool IsCounterOrEmpty(std::string_view Text) {
+  if (Text.empty())
+    return true;
+  if (Text.size() < 5 || Text.substr(0, 2) != " (" || Text.substr(Text.size() - 2) != ") ")
+    return false;
+  int32_t N = 0;
+  const std::string_view Digits = Text.substr(2, Text.size() - 4);
+  const auto [End, Ec] = std::from_chars(Digits.data(), Digits.data() + Digits.size(), N);
+  return Ec == std::errc() && End == Digits.data() + Digits.size() && N <= LastCounter &&
+         CounterText(N) == Text;
+}
+
+// Whether a base name already holds Date, and perhaps a counter, where the
+// run would put them: after the name part and a blank, or in front with
+// "/s". Such a file was named by an earlier run.
+bool CarriesDate(std::string_view Base, std::string_view Date) {
+  if (!UsePrefix)
+    return Base.substr(0, Date.size()) == Date && (Base.size() == Date.size() || Base[Date.size()] == ' ');
+  for (size_t At = Base.find(Date); At != std::string_view::npos; At = Base.find(Date, At + 1))
+    if ((At == 0 || Base[At - 1] == ' ') && IsCounterOrEmpty(Base.substr(At + Date.size())))
+      return true;
+  return false;
+}
+
+enum class TNameChoice {
+  Free,          // Name is free
+  AlreadyNamed,  // the file carries the name or the date the run would give it
+  AlreadyCopied, // Name already holds a copy of the file
+  NoneFree,
+};
+
+struct TChoice {
+  TNameChoice Kind;
+  std::string Stem; // the new name without the photo's extension
+  std::string Name;
+};
+
+// The first candidate whose names, the photo's and its sidecars', are all
+// free, unless an earlier run already did the work.
+TChoice ChooseName(const std::string& FileName, const std::string& Date, const TSidecars& Sidecars) {
+  const std::string_view FileNamePart = rtl::ExtractFileName(FileName);
+  const std::string_view Ext = rtl::ExtractFileExt(FileName);
+  const std::string_view Base = FileNamePart.substr(0, FileNamePart.size() - Ext.size());
+  if (CarriesDate(Base, Date))
+    return {TNameChoice::AlreadyNamed, {}, FileName};
+  const std::string_view NamePart = Tag.empty() ? Base : std::string_view(Tag);
+  const std::string_view Dir = rtl::ExtractFilePath(FileName);
+  for (int32_t N = 1; N <= LastCounter; ++N) {
+    // The photo's new name is Stem + Ext; its sidecars' are Stem + their own
+    // ending. The name shown must be the one that exists: Windows drops
+    // trailing blanks.
+    std::string Stem = CandidateName(Dir, NamePart, Date, CounterText(N), "");
+    std::string NewName = rtl::NameAsCreated(Stem + std::string(Ext));
+    if (rtl::SameFileName(NewName, FileName))
+      return {TNameChoice::AlreadyNamed, std::move(Stem), std::move(NewName)};
+    if (!NameTaken(NewName)) {
+      if (Sidecars.NamesFree(Stem, NameTaken))
+        return {TNameChoice::Free, std::move(Stem), std::move(NewName)};
+      continue;
+    }
+    if (CopyMode && CopiedBefore(FileName, NewName))
+      return {TNameChoice::AlreadyCopied, std::move(Stem), std::move(NewName)};
+  }
+  return {TNameChoice::NoneFree, {}, {}};
+}
+
+// The sidecars take the photo's new name, by the same operation; a dry run
+// records them as it records the photo.
 void FollowPhoto(const TSidecars& Sidecars, std::string_view Stem) {
   if (Sidecars.Empty())
     return;
-  const TFileOp Op = CopyMode ? rtl::CopyFile : rtl::RenameFile;
+  const auto Plan = [](const std::string& OldName, const std::string& NewName) {
+    CopyMode ? PlanCopy(OldName, NewName) : PlanRename(OldName, NewName);
+    return rtl::TFileOpResult{};
+  };
+  const auto Real = [](const std::string& OldName, const std::string& NewName) {
+    rtl::TFileOpResult R = CopyMode ? rtl::CopyFile(OldName, NewName) : rtl::RenameFile(OldName, NewName);
+    if (R.Status == rtl::TFileOpStatus::Done)
+      RecordCreated(NewName);
+    return R;
+  };
+  const TFileOp Op = DryRun ? TFileOp(Plan) : TFileOp(Real);
   for (const TSidecarFailure& F : Sidecars.Follow(Stem, Op))
     ReportFailure(CopyMode ? "copy" : "rename", F.OldName, F.NewName, F.Reason);
+}
+
+// Renames or copies FileName to NewName, or with DryRun records that it
+// would; prints and counts it. A failure is reported here; when NewName
+// appeared meanwhile nothing changed and nothing is printed.
+rtl::TFileOpStatus MoveOrCopy(const std::string& FileName, const std::string& NewName) {
+  if (DryRun) {
+    CopyMode ? PlanCopy(FileName, NewName) : PlanRename(FileName, NewName);
+    rtl::WriteLine({RelativeName(FileName), " -> ", RelativeName(NewName)});
+    ++FileCount;
+    return rtl::TFileOpStatus::Done;
+  }
+  const rtl::TFileOpResult R =
+      CopyMode ? rtl::CopyFile(FileName, NewName) : rtl::RenameFile(FileName, NewName);
+  if (R.Status == rtl::TFileOpStatus::Interrupted) {
+    StopIfInterrupted();
+    return rtl::TFileOpStatus::Failed; // nothing was changed
+  }
+  if (R.Status == rtl::TFileOpStatus::Failed)
+    ReportFailure(CopyMode ? "copy" : "rename", FileName, NewName, R.Reason);
+  if (R.Status != rtl::TFileOpStatus::Done)
+    return R.Status;
+  RecordCreated(NewName);
+  if (MaskMode || !FileList.empty())
+    rtl::WriteLine(RelativeName(NewName));
+  ++FileCount;
+  return R.Status;
 }
 
 // Renames or copies FileName, with its sidecars, to the first candidate
 // whose names are all free. A photo's name that appears between the test
 // and the operation counts as taken.
 void StampFile(const std::string& FileName, const std::string& Date) {
-  const std::string_view FileNamePart = rtl::ExtractFileName(FileName);
-  const std::string_view Ext = rtl::ExtractFileExt(FileName);
-  const std::string_view NamePart =
-      Tag.empty() ? FileNamePart.substr(0, FileNamePart.size() - Ext.size()) : std::string_view(Tag);
-  const std::string_view Dir = rtl::ExtractFilePath(FileName);
   const TSidecars Sidecars(FileName);
-  for (int32_t N = 1; N <= LastCounter; ++N) {
-    // The photo's new name is Stem + Ext; its sidecars' are Stem + their own
-    // ending. The name shown must be the one that exists: Windows drops
-    // trailing blanks.
-    const std::string Stem = CandidateName(Dir, NamePart, Date, CounterText(N), "");
-    const std::string NewName = rtl::NameAsCreated(Stem + std::string(Ext));
-    if (rtl::EntryExists(NewName) || !Sidecars.NamesFree(Stem, rtl::EntryExists))
-      continue;
-    const rtl::TFileOpResult R =
-        CopyMode ? rtl::CopyFile(FileName, NewName) : rtl::RenameFile(FileName, NewName);
-    if (R.Status == rtl::TFileOpStatus::TargetExists)
-      continue;
-    if (R.Status == rtl::TFileOpStatus::Interrupted)
-      StopIfInterrupted();
-    if (R.Status == rtl::TFileOpStatus::Failed) {
-      ReportFailure(CopyMode ? "copy" : "rename", FileName, NewName, R.Reason);
+  for (int32_t Try = 0; Try < LastCounter; ++Try) {
+    const TChoice C = ChooseName(FileName, Date, Sidecars);
+    switch (C.Kind) {
+    case TNameChoice::AlreadyNamed:
+      rtl::WriteLine("File: " + RelativeName(FileName) + " is already named after its date");
       return;
+    case TNameChoice::AlreadyCopied:
+      rtl::WriteLine("File: " + RelativeName(FileName) + " is already copied to " + RelativeName(C.Name));
+      return;
+    case TNameChoice::NoneFree:
+      rtl::WriteLine("Error, can't find new name for image");
+      return;
+    case TNameChoice::Free:
+      switch (MoveOrCopy(FileName, C.Name)) {
+      case rtl::TFileOpStatus::Done:
+        FollowPhoto(Sidecars, C.Stem);
+        StopIfInterrupted();
+        return;
+      case rtl::TFileOpStatus::TargetExists:
+        break;
+      default:
+        return;
+      }
+      break;
     }
-    if (MaskMode || !FileList.empty())
-      rtl::WriteLine(RelativeName(NewName));
-    FollowPhoto(Sidecars, Stem);
-    ++FileCount;
-    StopIfInterrupted();
-    return;
   }
   rtl::WriteLine("Error, can't find new name for image");
+}
+
+// ReadExifInfo's result; with KeepGoing, nothing for a file whose reading
+// raised, which is reported and passed over.
+std::optional<bool> ReadTags(const std::string& FileName, rtl::TStringList& List) {
+  try {
+    // Renaming needs only the dates: the other values are checked, not formatted.
+    return ReadExifInfo(FileName, List, InfoMode ? std::span<const std::string>() : DateTags);
+  } catch (const rtl::Exception& E) {
+    if (!KeepGoing)
+      throw;
+    // The words of the error report: the file and the system's reason.
+    rtl::WriteLine("Error, passed over " +
+                   rtl::FileAndReason(RelativeName(FileName), E.Reason().empty() ? E.Message() : E.Reason()));
+    ++PassedOver;
+    return std::nullopt;
+  }
 }
 
 std::vector<std::string_view> DirectoryNames(std::string_view Name) {
@@ -156,8 +295,10 @@ std::string RelativeName(std::string_view Name) {
 
 void ProcessFile(const std::string& FileName) {
   rtl::TStringList List;
-  // Renaming needs only the date: the other values are checked, not formatted.
-  if (!ReadExifInfo(FileName, List, InfoMode ? std::string_view() : std::string_view(DateTimeName))) {
+  const std::optional<bool> Read = ReadTags(FileName, List);
+  if (!Read)
+    return;
+  if (!*Read) {
     rtl::WriteLine("File: " + RelativeName(FileName) + " doesn't contain any image information.");
     return;
   }
@@ -168,7 +309,7 @@ void ProcessFile(const std::string& FileName) {
     rtl::WriteLine("");
     return;
   }
-  const std::string Date = List.Value(DateTimeName);
+  const std::string Date = ChooseDate(List);
   if (Date.empty()) {
     rtl::WriteLine("File: " + RelativeName(FileName) + " doesn't have any date information");
     return;

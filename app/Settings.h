@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Run settings: written once at start-up, read by the whole run; only
-// FileCount changes later.
+// FileCount and PassedOver change later.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,14 @@ inline int32_t FileCount = 0;  // files listed, renamed or copied so far
 inline std::vector<std::string> FileList;
 // "--no-sidecars" clears it: a photo's sidecars stay where they are.
 inline bool UseSidecars = true;
+
+// Set by dash options only.
+inline bool DryRun = false;    // "-n": show the new names, change nothing
+inline bool KeepGoing = false; // "-k": report an unreadable file and go on
+// Tags whose first usable value names a file, in order of preference.
+inline const std::vector<std::string> DefaultDateTags = {"DateTime"};
+inline std::vector<std::string> DateTags = DefaultDateTags;
+inline int32_t PassedOver = 0; // files "-k" went past
 
 // Puts every setting back to its default; StartDir := Dir.
 void ResetSettings(const std::string& Dir);

@@ -24,8 +24,9 @@ int Run(const std::vector<std::string>& Args) {
   else if (app::MaskMode)
     app::RunMask();
   else
-    app::ProcessFile(app::FileArg);
-  return 0;
+    app::RunSingleFile();
+  // "-k" went on past unreadable files, but the run did not do all it was asked.
+  return app::PassedOver > 0 ? 1 : 0;
 }
 
 } // namespace

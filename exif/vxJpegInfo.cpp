@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <limits>
 
@@ -348,7 +349,9 @@ bool TvxExifStream::ReadEntries(int64_t Start, uint8_t Kind, rtl::TStringList& L
     }
     TTagNameBuffer NameBuffer{};
     const std::string_view Name = TagNameView(Kind, Tag, NameBuffer);
-    const bool Keep = OnlyName.empty() || rtl::SameName(Name, OnlyName);
+    const bool Keep =
+        OnlyNames.empty() || std::any_of(OnlyNames.begin(), OnlyNames.end(),
+                                         [&](const std::string& Only) { return rtl::SameName(Name, Only); });
     // The value is formatted straight after "Name=". An unsupported type
     // raises, which fails the directory at this entry. A pointer's own value
     // is read but never shown.
@@ -372,9 +375,10 @@ bool TvxExifStream::ReadEntries(int64_t Start, uint8_t Kind, rtl::TStringList& L
   return ReadIFDAt(Next, Kind, List, Depth + 1);
 }
 
-bool ReadExifInfo(const std::string& FileName, rtl::TStringList& List, std::string_view OnlyName) {
+bool ReadExifInfo(const std::string& FileName, rtl::TStringList& List,
+                  std::span<const std::string> OnlyNames) {
   TvxExifStream S(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
-  S.OnlyName = OnlyName;
+  S.OnlyNames = OnlyNames;
   if (S.Eof())
     return false;
   if (S.ReadWord() != 0xFFD8)
@@ -459,4 +463,23 @@ std::string StripControl(std::string_view S) {
     if (!IsControl(static_cast<uint8_t>(C)))
       R += C;
   return R;
+}
+
+std::vector<std::string_view> KnownTagNames() {
+  std::vector<std::string_view> Names;
+  using TTable = std::span<const TTagName>;
+  for (const TTable Table : {TTable(MainTags), TTable(GPSTags), TTable(InteroperabilityTags)})
+    for (const TTagName& T : Table)
+      if (std::find(Names.begin(), Names.end(), T.Name) == Names.end())
+        Names.emplace_back(T.Name);
+  return Names;
+}
+
+bool IsTagName(std::string_view Name) {
+  constexpr std::string_view Unknown = "Tag ";
+  if (Name.size() == Unknown.size() + 4 && rtl::SameName(Name.substr(0, Unknown.size()), Unknown))
+    return std::all_of(Name.begin() + Unknown.size(), Name.end(),
+                       [](char C) { return std::isxdigit(static_cast<unsigned char>(C)) != 0; });
+  const std::vector<std::string_view> Names = KnownTagNames();
+  return std::any_of(Names.begin(), Names.end(), [&](std::string_view N) { return rtl::SameName(N, Name); });
 }

@@ -8,9 +8,11 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 class TvxExifStream : public TvxFileStream {
 public:
@@ -25,8 +27,8 @@ public:
   bool ReadIFD(int32_t Offset, uint8_t Kind, rtl::TStringList& List);
 
   int32_t ExifBase = 0;
-  // When not empty, only lines of this name are added to the list.
-  std::string_view OnlyName;
+  // When not empty, only lines of these names are added to the list.
+  std::span<const std::string> OnlyNames;
 
   // Directories deeper than this fail unread (IFD0 is level 1).
   static constexpr int MaxDepth = 64;
@@ -50,10 +52,17 @@ private:
 // True when FileName holds an Exif APP1 segment and IFD0 with its chain was
 // read without failure; List receives one line per tag either way. Errors
 // outside the directory walk (the file cannot be opened, it ends during the
-// marker scan or the header) are raised to the caller. With OnlyName, List
-// receives only the lines of that name; every value is still read, so the
+// marker scan or the header) are raised to the caller. With OnlyNames, List
+// receives only the lines of those names; every value is still read, so the
 // result and those lines are what a full read gives.
-bool ReadExifInfo(const std::string& FileName, rtl::TStringList& List, std::string_view OnlyName = {});
+bool ReadExifInfo(const std::string& FileName, rtl::TStringList& List,
+                  std::span<const std::string> OnlyNames = {});
+
+// Whether Name is a tag name the listing can show: a known name, or
+// "Tag XXXX" with four hexadecimal digits; compared without regard to case.
+bool IsTagName(std::string_view Name);
+// Every known tag name, in table order, each once.
+std::vector<std::string_view> KnownTagNames();
 
 // Display name of a tag in a directory of the given kind
 // (0 main, 1 Exif, 2 GPS, 3 Interoperability).

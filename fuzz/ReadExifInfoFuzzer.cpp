@@ -6,12 +6,15 @@
 #include "rtl/Exceptions.h"
 #include "rtl/StringList.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
+#include <span>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -78,10 +81,10 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 }
 
 // How one read ended: its result, or the message it raised.
-std::string Outcome(rtl::TStringList& List, std::string_view OnlyName) {
+std::string Outcome(rtl::TStringList& List, std::span<const std::string> OnlyNames) {
   List.Clear();
   try {
-    return ReadExifInfo(InputPath, List, OnlyName) ? "true" : "false";
+    return ReadExifInfo(InputPath, List, OnlyNames) ? "true" : "false";
   } catch (const rtl::EFOpenError&) {
     Fail("the input file could not be opened");
   } catch (const rtl::Exception& E) {
@@ -104,15 +107,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     if (Line.find('=') == std::string::npos)
       Fail(("line without '=': " + Line).c_str());
 
-  // Renames read the date alone; that must end as the full read does and
-  // keep exactly its DateTime lines.
-  if (Outcome(Dates, "DateTime") != Full)
-    Fail("reading only the date ended differently");
+  // Renames read the date tags alone; that must end as the full read does
+  // and keep exactly its lines of those names, in order. Names in other
+  // case must match as the list's lookups do.
+  static const std::string DateNames[] = {"DateTimeOriginal", "datetimedigitized", "DateTime"};
+  if (Outcome(Dates, DateNames) != Full)
+    Fail("reading only the dates ended differently");
   int32_t D = 0;
-  for (const std::string& Line : List)
-    if (Line.rfind("DateTime=", 0) == 0 && (D >= Dates.Count() || Dates[D++] != Line))
-      Fail("reading only the date gave other lines");
+  for (int32_t I = 0; I < List.Count(); ++I) {
+    const std::string_view Name = List.Name(I);
+    const bool IsDate = std::any_of(std::begin(DateNames), std::end(DateNames),
+                                    [&](const std::string& N) { return rtl::SameName(Name, N); });
+    if (IsDate && (D >= Dates.Count() || Dates[D++] != List[I]))
+      Fail("reading only the dates gave other lines");
+  }
   if (D != Dates.Count())
-    Fail("reading only the date gave more lines");
+    Fail("reading only the dates gave more lines");
   return 0;
 }

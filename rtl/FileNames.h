@@ -28,6 +28,9 @@ std::string DrivePrefix(std::string_view Name);
 bool SameDrive(std::string_view A, std::string_view B);
 // Compares two directory names as the file system does.
 bool SameFileName(std::string_view A, std::string_view B);
+// A key such that two names of one directory tree name the same entry
+// exactly when their keys are equal (names spelt the same way apart from case).
+std::string FileNameKey(std::string_view Name);
 
 // The name under which the system creates Name: Windows drops trailing
 // blanks and full stops and stores the name as UTF-16, so that bytes which

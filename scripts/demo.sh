@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Installs what building snapstamp needs (scripts/install-deps.sh build),
 # builds the program alone with its progress shown, and shows it at work on a
-# temporary copy of samples/: the tags of one photo, then every photo renamed
-# in one mask run. samples/ itself is never touched.
+# temporary copy of samples/: the tags of one photo, a preview, every photo
+# renamed after its capture time (-o) in one mask run, and a second run that
+# changes nothing. samples/ itself is never touched.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -19,7 +20,11 @@ cd "$work"
 echo "== in a temporary copy of samples/"
 echo "\$ snapstamp /i Canon_40D.jpg"
 "$exe" /i Canon_40D.jpg
-echo "\$ snapstamp \"*.jpg\""
-"$exe" "*.jpg"
+echo "\$ snapstamp -n -o \"*.jpg\""
+"$exe" -n -o "*.jpg"
+echo "\$ snapstamp -o \"*.jpg\""
+"$exe" -o "*.jpg"
+echo "\$ snapstamp -o \"*.jpg\"    # again: nothing changes"
+"$exe" -o "*.jpg"
 echo "\$ ls"
 ls

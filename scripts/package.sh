@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Builds the Debian package from the release preset, checks its contents in a
 # scratch root (the program runs and says the project's version; manual page,
-# README, copyright and changelog are in place) and runs lintian on it: any
+# README, copyright, changelog and shell completions are in place) and runs lintian on it: any
 # error or warning fails the script.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -30,7 +30,8 @@ trap 'rm -rf "$scratch"' EXIT
 dpkg-deb -x "$deb" "$scratch"
 doc="$scratch/usr/share/doc/snapstamp"
 for file in usr/bin/snapstamp usr/share/man/man1/snapstamp.1.gz \
-  usr/share/doc/snapstamp/README.md usr/share/doc/snapstamp/copyright usr/share/doc/snapstamp/changelog.gz; do
+  usr/share/doc/snapstamp/README.md usr/share/doc/snapstamp/copyright usr/share/doc/snapstamp/changelog.gz \
+  usr/share/bash-completion/completions/snapstamp usr/share/zsh/vendor-completions/_snapstamp; do
   [ -f "$scratch/$file" ] || { echo "package: /$file is missing" >&2; exit 1; }
 done
 said=$("$scratch/usr/bin/snapstamp" --version)

@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: MIT
 // The manual page must not drift from the program: it names every option
-// the command line accepts.
+// the command line accepts, slash words and dash options.
 #include "app/CommandLine.h"
+#include "app/DashOptions.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -36,6 +40,40 @@ TEST(ManPage, MentionsEveryOption) {
     EXPECT_TRUE(Text.find(Heading) != std::string::npos || Text.find(TagHeading) != std::string::npos)
         << Option << " is not documented in the manual page";
   }
+}
+
+// Whether Line holds Option as a word of its own: "-i" is not found in "--info".
+bool HasOptionWord(std::string_view Line, std::string_view Option) {
+  for (size_t At = Line.find(Option); At != std::string_view::npos; At = Line.find(Option, At + 1)) {
+    const bool Starts = At == 0 || Line[At - 1] == ' ' || Line[At - 1] == '"';
+    const size_t End = At + Option.size();
+    const bool Ends = End == Line.size() || Line[End] == ' ' || Line[End] == '"' || Line[End] == ',' ||
+                      Line[End] == '=' || Line[End] == '\n';
+    if (Starts && Ends)
+      return true;
+  }
+  return false;
+}
+
+TEST(ManPage, MentionsEveryDashOption) {
+  const std::string Text = ManPageText();
+  ASSERT_FALSE(Text.empty()) << SNAPSTAMP_MANPAGE;
+  std::vector<std::string_view> Headings;
+  for (size_t At = Text.find("\n.B"); At != std::string::npos; At = Text.find("\n.B", At + 1))
+    Headings.push_back(std::string_view(Text).substr(At + 1, Text.find('\n', At + 1) - At - 1));
+  std::vector<std::string> Options = {std::string(app::EndOfOptions)};
+  for (const app::TDashOption& O : app::DashOptions) {
+    // Both spellings head one paragraph.
+    const std::string Long = "--" + std::string(O.Long);
+    const std::string Short = O.Short != '\0' ? std::string("-") + O.Short : std::string();
+    const bool Found = std::any_of(Headings.begin(), Headings.end(), [&](std::string_view H) {
+      return HasOptionWord(H, Long) && (Short.empty() || HasOptionWord(H, Short));
+    });
+    EXPECT_TRUE(Found) << Long << " " << Short << " is not documented in the manual page";
+  }
+  EXPECT_TRUE(std::any_of(Headings.begin(), Headings.end(), [](std::string_view H) {
+    return HasOptionWord(H, app::EndOfOptions);
+  })) << "-- is not documented in the manual page";
 }
 
 TEST(ManPage, StatesEveryExitStatus) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -46,10 +47,10 @@ struct TResult {
   Lines List;
 };
 
-TResult ReadOnce(const std::string& Name, std::string_view OnlyName) {
+TResult ReadOnce(const std::string& Name, std::span<const std::string> OnlyNames) {
   rtl::TStringList List;
   try {
-    const bool Ok = ReadExifInfo(Name, List, OnlyName);
+    const bool Ok = ReadExifInfo(Name, List, OnlyNames);
     return {Ok ? TOutcome::True : TOutcome::False, {List.begin(), List.end()}};
   } catch (const rtl::EFOpenError&) {
     throw;
@@ -59,17 +60,25 @@ TResult ReadOnce(const std::string& Name, std::string_view OnlyName) {
   }
 }
 
-// Every case also checks that a read for the date alone, which renames use,
-// ends the same way and keeps exactly the full read's DateTime lines.
+// Every case also checks that a read for the date tags alone, which renames
+// use, ends the same way and keeps exactly the full read's lines of those
+// names (matched without regard to case), for one name and for several.
 TResult Read(const fixture::TTempDir& Temp, const std::string& Bytes) {
   const auto Name = Temp.File("photo.jpg", Bytes);
   TResult Full = ReadOnce(Name, {});
-  const TResult DateOnly = ReadOnce(Name, "DateTime");
-  Lines Dates;
-  std::copy_if(Full.List.begin(), Full.List.end(), std::back_inserter(Dates),
-               [](const std::string& Line) { return Line.rfind("DateTime=", 0) == 0; });
-  EXPECT_EQ(DateOnly.Outcome, Full.Outcome);
-  EXPECT_EQ(DateOnly.List, Dates);
+  static const std::vector<std::string> DateTimeOnly = {"DateTime"};
+  static const std::vector<std::string> AllDates = {"DateTimeOriginal", "DATETIMEDIGITIZED", "DateTime"};
+  for (const auto* Names : {&DateTimeOnly, &AllDates}) {
+    const TResult DateOnly = ReadOnce(Name, *Names);
+    Lines Dates;
+    std::copy_if(Full.List.begin(), Full.List.end(), std::back_inserter(Dates), [&](const std::string& Line) {
+      const std::string_view LineName = std::string_view(Line).substr(0, Line.find('='));
+      return std::any_of(Names->begin(), Names->end(),
+                         [&](const std::string& N) { return rtl::SameName(LineName, N); });
+    });
+    EXPECT_EQ(DateOnly.Outcome, Full.Outcome);
+    EXPECT_EQ(DateOnly.List, Dates);
+  }
   return Full;
 }
 
@@ -882,3 +891,23 @@ TEST_F(JpegInfoTest, ReadIFDNeverRaises) {
 }
 
 } // namespace
+
+// "--date" accepts exactly the names the listing can show.
+TEST(TagNames, KnownNamesAndUnknownTagForms) {
+  const struct {
+    const char* Name;
+    bool Known;
+  } Cases[] = {
+      {"DateTime", true},        {"datetimeoriginal", true}, {"DATETIMEDIGITIZED", true},
+      {"GPSDestDistance", true}, {"Exif IFD", true},         {"Tag C4A5", true},
+      {"tag 00ff", true},        {"Tag C4A", false},         {"Tag C4A5F", false},
+      {"Tag G4A5", false},       {"DateTimeTaken", false},   {"", false},
+      {"DateTime ", false},
+  };
+  for (const auto& C : Cases)
+    EXPECT_EQ(IsTagName(C.Name), C.Known) << '"' << C.Name << '"';
+  const std::vector<std::string_view> Names = KnownTagNames();
+  EXPECT_EQ(Names.size(), 106U);
+  for (const uint16_t Tag : {uint16_t{0x0132}, uint16_t{0x9003}, uint16_t{0x9004}})
+    EXPECT_NE(std::find(Names.begin(), Names.end(), TagName(0, Tag)), Names.end()) << Tag;
+}

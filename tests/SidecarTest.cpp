@@ -342,25 +342,38 @@ TEST(Sidecars, NamesTheRunCreatedAreNotTakenAgain) {
              {"m/b.xmp", "x2"},
              {"zzz" + D + ".png", Photo}},
             {"/r", "/t:zzz", "*"},
-            "zzz" + D + ".jpg\nm/zzz" + D + ".jpg\nzzz" + D + " (2) .png\n       3 file(s) renamed.\n",
+            // The photo that already carries its name is left alone.
+            "zzz" + D + ".jpg\nm/zzz" + D + ".jpg\nFile: zzz" + D +
+                ".png is already named after its date\n       2 file(s) renamed.\n",
             {{"zzz" + D + ".jpg", Photo},
              {"zzz" + D + ".xmp", "x1"},
              {"m", Dir},
              {"m/zzz" + D + ".jpg", Photo},
              {"m/zzz" + D + ".xmp", "x2"},
-             {"zzz" + D + " (2) .png", Photo}}});
+             {"zzz" + D + ".png", Photo}}});
 }
 
-// A second run stamps the photo again, and its sidecars go along again.
+// A second run leaves the photo, already named, and its sidecars alone.
 TEST(Sidecars, StayWithTheirPhotoOnARerun) {
   TTree T;
   Build(T, {{"IMG_1.JPG", Photo}, {"IMG_1.xmp", "x1"}, {"IMG_1.JPG.xmp", "x2"}});
   EXPECT_EQ(T.Run({"*"}).Out, Shown("IMG_1" + D + ".JPG\n       1 file(s) renamed.\n"));
+  const auto After = Contents(T);
   const auto R = T.Run({"*"});
-  EXPECT_EQ(R.Out, Shown("IMG_1" + D + D + ".JPG\n       1 file(s) renamed.\n"));
-  EXPECT_EQ(Contents(T), (TFiles{{"IMG_1" + D + D + ".JPG", Photo},
-                                 {"IMG_1" + D + D + ".xmp", "x1"},
-                                 {"IMG_1" + D + D + ".JPG.xmp", "x2"}}));
+  EXPECT_EQ(R.Out, Shown("File: IMG_1" + D +
+                         ".JPG is already named after its date\n"
+                         "File: IMG_1" +
+                         D +
+                         ".JPG.xmp doesn't contain any image information.\n"
+                         "File: IMG_1" +
+                         D +
+                         ".xmp doesn't contain any image information.\n"
+                         "The system cannot find the file specified.\n"
+                         "       0 file(s) renamed.\n"));
+  EXPECT_EQ(Contents(T), After);
+  EXPECT_EQ(After, (TFiles{{"IMG_1" + D + ".JPG", Photo},
+                           {"IMG_1" + D + ".xmp", "x1"},
+                           {"IMG_1" + D + ".JPG.xmp", "x2"}}));
 }
 
 // ---------------------------------------------------------------------------

@@ -35,6 +35,7 @@ bool SameDrive(std::string_view A, std::string_view B) {
 bool SameFileName(std::string_view A, std::string_view B) { return A == B; }
 
 std::string NameAsCreated(std::string_view Name) { return std::string(Name); }
+std::string FileNameKey(std::string_view Name) { return std::string(Name); }
 
 std::string JoinPath(std::string_view Dir, std::string_view Name) {
   std::string R(Dir);

@@ -68,6 +68,7 @@ std::string NameAsCreated(std::string_view Name) {
     Name = Name.substr(0, Keep + 1);
   return Utf8Text(WideText(Name));
 }
+std::string FileNameKey(std::string_view Name) { return FoldName(Name); }
 
 std::string JoinPath(std::string_view Dir, std::string_view Name) {
   std::string R(Dir);
