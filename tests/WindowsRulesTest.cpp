@@ -352,13 +352,14 @@ TEST_F(WindowsProgram, MaskRunShowsBackslashNamesAndEntersHiddenDirectories) {
   EXPECT_EQ(R.Status, 0u);
   EXPECT_EQ(R.Output, "z 2001-10-05 12-34-56.jpg\r\n       1 file(s) renamed.\r\n");
 
-  // The mask is lowercased; z.jpg has its new name from the first run.
+  // The mask is lowercased; z.jpg has its new name from the first run and
+  // is left alone.
   R = RunSnapstamp(Temp.Path(), {"/r", "/c", "*.JPG"});
   EXPECT_EQ(R.Status, 0u);
   EXPECT_EQ(R.Output, ".thumbs\\x 2001-10-05 12-34-56.jpg\r\n"
                       "Sub\\Y 2001-10-05 12-34-56.JPG\r\n"
-                      "z 2001-10-05 12-34-56 2001-10-05 12-34-56.jpg\r\n"
-                      "       3 file(s) copied.\r\n");
+                      "File: z 2001-10-05 12-34-56.jpg is already named after its date\r\n"
+                      "       2 file(s) copied.\r\n");
   EXPECT_TRUE(rtl::FileExists(In("Sub\\Y.JPG")));
 }
 
