@@ -18,7 +18,7 @@ const std::string Photo = fixture::JpegWithDateTime("2001:10:05 12:34:56");
 
 const std::string Usage = "\n"
                           "Snapstamp, copyright (C) 2026 the Snapstamp authors\n"
-                          "  Documentation: the README.md file that comes with Snapstamp\n"
+                          "  Documentation: man snapstamp, or README.md in the sources\n"
                           "\n"
                           "Snapstamp [/c] [/r] [/s] [/t:tag] <filename>\n"
                           " /i : Don't copy or rename, but print all information\n"
