@@ -2,6 +2,7 @@
 #include "vxJpegInfo.h"
 
 #include "rtl/Exceptions.h"
+#include "vxContainers.h"
 
 #include <algorithm>
 #include <array>
@@ -202,7 +203,7 @@ int64_t TextPerElement(uint16_t Type) {
 } // namespace
 
 void TvxExifStream::SetPosition(int64_t Value) {
-  if (ExifBase > 0 && Value > ExifBase + ExifSectionLimit)
+  if (Value > ExifLimit)
     throw rtl::Exception("Exif section out of bounds");
   TvxFileStream::SetPosition(Value);
 }
@@ -307,6 +308,12 @@ void TvxExifStream::FormatValue(int64_t Entry, uint16_t Type, int32_t Count, int
   }
 }
 
+bool TvxExifStream::Keeps(std::string_view Name) const {
+  return OnlyNames.empty() || std::any_of(OnlyNames.begin(), OnlyNames.end(), [&](const std::string& Only) {
+           return rtl::SameName(Name, Only);
+         });
+}
+
 bool TvxExifStream::ReadIFD(int32_t Offset, uint8_t Kind, rtl::TStringList& List) {
   return ReadIFDAt(Offset, Kind, List, 1);
 }
@@ -349,9 +356,7 @@ bool TvxExifStream::ReadEntries(int64_t Start, uint8_t Kind, rtl::TStringList& L
     }
     TTagNameBuffer NameBuffer{};
     const std::string_view Name = TagNameView(Kind, Tag, NameBuffer);
-    const bool Keep =
-        OnlyNames.empty() || std::any_of(OnlyNames.begin(), OnlyNames.end(),
-                                         [&](const std::string& Only) { return rtl::SameName(Name, Only); });
+    const bool Keep = Keeps(Name);
     // The value is formatted straight after "Name=". An unsupported type
     // raises, which fails the directory at this entry. A pointer's own value
     // is read but never shown.
@@ -368,19 +373,36 @@ bool TvxExifStream::ReadEntries(int64_t Start, uint8_t Kind, rtl::TStringList& L
     SetPosition(E + 12);
   }
   const int32_t Next = ReadLong();
-  if (Next > 0xFFFF)
+  if (Next > ExifLimit - ExifBase)
     return false;
   if (Next == 0)
     return true;
   return ReadIFDAt(Next, Kind, List, Depth + 1);
 }
 
-bool ReadExifInfo(const std::string& FileName, rtl::TStringList& List,
-                  std::span<const std::string> OnlyNames) {
-  TvxExifStream S(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
-  S.OnlyNames = OnlyNames;
-  if (S.Eof())
+bool TvxExifStream::ReadTiff(const TvxExifBlock& Block, uint8_t Kind, rtl::TStringList& List) {
+  // Containers hand over bases inside the file, which positions reach.
+  ExifBase = static_cast<int32_t>(Block.Base);
+  ExifLimit = Block.Limit;
+  SetPosition(Block.Base);
+  switch (ReadWord()) {
+  case 0x4949:
+    SetByteOrder(0);
+    break;
+  case 0x4D4D:
+    SetByteOrder(1);
+    break;
+  default:
     return false;
+  }
+  if (ReadWord() != Block.Magic)
+    return false;
+  const int32_t O = ReadLong();
+  return ReadIFD(O, Kind, List);
+}
+
+bool ReadJpegExif(TvxExifStream& S, int64_t Start, rtl::TStringList& List) {
+  S.SetPosition(Start);
   if (S.ReadWord() != 0xFFD8)
     return false;
   for (;;) {
@@ -404,21 +426,17 @@ bool ReadExifInfo(const std::string& FileName, rtl::TStringList& List,
     return false;
   if (S.ReadWord() != 0)
     return false;
-  S.ExifBase = S.GetPosition();
-  switch (S.ReadWord()) {
-  case 0x4949:
-    S.SetByteOrder(0);
-    break;
-  case 0x4D4D:
-    S.SetByteOrder(1);
-    break;
-  default:
+  const int64_t Base = S.GetPosition();
+  return S.ReadTiff({Base, Base + ExifSectionLimit}, 0, List);
+}
+
+bool ReadExifInfo(const std::string& FileName, rtl::TStringList& List,
+                  std::span<const std::string> OnlyNames) {
+  TvxExifStream S(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+  S.OnlyNames = OnlyNames;
+  if (S.Eof())
     return false;
-  }
-  if (S.ReadWord() != 42)
-    return false;
-  const int32_t O = S.ReadLong();
-  return S.ReadIFD(O, 0, List);
+  return ReadContainerExif(S, List);
 }
 
 std::string_view TagNameView(uint8_t Kind, uint16_t Tag, TTagNameBuffer& Buffer) {

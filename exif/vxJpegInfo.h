@@ -8,27 +8,49 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
+// Where a container keeps its TIFF structure: the file offset of the TIFF
+// header, the last position the IFD walk may move to (the end of the Exif
+// block), and the magic number the header must carry.
+struct TvxExifBlock {
+  int64_t Base = 0;
+  int64_t Limit = 0;
+  uint16_t Magic = 42;
+};
+
 class TvxExifStream : public TvxFileStream {
 public:
   using TvxFileStream::TvxFileStream;
 
-  // Moves beyond ExifBase + 65535 raise "Exif section out of bounds" once
-  // ExifBase is set.
+  // Moves beyond ExifLimit raise "Exif section out of bounds".
   void SetPosition(int64_t Value) override;
 
   // Reads the directory at ExifBase + Offset, the directories it points to
   // and those chained after it. Never raises; false when any of it failed.
   bool ReadIFD(int32_t Offset, uint8_t Kind, rtl::TStringList& List);
 
+  // Sets ExifBase and ExifLimit from Block, reads the TIFF header there and
+  // then the directory chain it points to as directories of Kind. False for
+  // an unknown byte order or magic number; a header that runs out of the
+  // file raises "Out of bounds".
+  bool ReadTiff(const TvxExifBlock& Block, uint8_t Kind, rtl::TStringList& List);
+
   int32_t ExifBase = 0;
+  // No bound until a container sets it; then the end of its Exif block,
+  // ExifBase + 65535 for a JPEG file. Next-directory offsets above
+  // ExifLimit - ExifBase fail their directory.
+  int64_t ExifLimit = NoLimit;
+  static constexpr int64_t NoLimit = std::numeric_limits<int64_t>::max();
   // When not empty, only lines of these names are added to the list.
   std::span<const std::string> OnlyNames;
+  // Whether lines named Name go into the list.
+  bool Keeps(std::string_view Name) const;
 
   // Directories deeper than this fail unread (IFD0 is level 1).
   static constexpr int MaxDepth = 64;
@@ -49,7 +71,12 @@ private:
   int64_t BudgetLeft = ReadBudget;
 };
 
-// True when FileName holds an Exif APP1 segment and IFD0 with its chain was
+// Reads a JPEG file's Exif data, the file starting at Start: the marker
+// scan, the Exif APP1 header, IFD0 and its chain.
+bool ReadJpegExif(TvxExifStream& S, int64_t Start, rtl::TStringList& List);
+
+// True when FileName holds an Exif block in a format the reader knows (see
+// vxContainers.h; a JPEG file's Exif APP1 segment) and IFD0 with its chain was
 // read without failure; List receives one line per tag either way. Errors
 // outside the directory walk (the file cannot be opened, it ends during the
 // marker scan or the header) are raised to the caller. With OnlyNames, List

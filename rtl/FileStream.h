@@ -32,6 +32,8 @@ public:
   void WillNeed(int64_t Offset, int64_t Length) noexcept;
 
   const std::string& FileName() const noexcept { return FFileName; }
+  // The file's size in bytes when it was opened.
+  int64_t Size() const noexcept { return FSize; }
 
 private:
   int32_t FirstReadAt(int64_t Offset, uint8_t* Buffer, int32_t Count);
@@ -39,6 +41,7 @@ private:
   enum class TFirstRead : uint8_t { NotYet, Cached, Waited };
 
   std::string FFileName;
+  int64_t FSize = 0; // set while FHandle is opened, so it comes first
   intptr_t FHandle;
   TFirstRead FFirstRead = TFirstRead::NotYet;
 };

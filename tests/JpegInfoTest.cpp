@@ -855,10 +855,12 @@ TEST_F(JpegInfoTest, ReadBudgetEndsTheWalk) {
 // ---------------------------------------------------------------------------
 // The stream itself: the bound on moves and ReadIFD never raising.
 
-TEST_F(JpegInfoTest, MovesAreBoundedOnceExifBaseIsSet) {
+TEST_F(JpegInfoTest, MovesAreBoundedOnceExifLimitIsSet) {
   TvxExifStream S(Temp.File("data", std::string(100, 'x')), 0x20);
   EXPECT_NO_THROW(S.SetPosition(int64_t{1} << 20));
+  // What the JPEG reader sets when it finds the TIFF header at 10.
   S.ExifBase = 10;
+  S.ExifLimit = 10 + 0xFFFF;
   EXPECT_NO_THROW(S.SetPosition(10 + 0xFFFF));
   EXPECT_NO_THROW(S.SetPosition(0));
   EXPECT_NO_THROW(S.SetPosition(-5));

@@ -16,8 +16,9 @@ namespace {
 
 // Opens without blocking (a FIFO would otherwise wait for a writer forever)
 // and accepts regular files only: a directory, FIFO or device is no photo.
-// Raises EFOpenError with the reason when it cannot.
-int OpenRegularFile(const std::string& FileName) {
+// Raises EFOpenError with the reason when it cannot. Size receives the
+// file's size from the same fstat.
+int OpenRegularFile(const std::string& FileName, int64_t& Size) {
   const int Fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (Fd < 0)
     throw EFOpenError("Cannot open file " + FileName, FileName, ErrorText(errno));
@@ -27,6 +28,7 @@ int OpenRegularFile(const std::string& FileName) {
     ::close(Fd);
     throw EFOpenError("Cannot open file " + FileName, FileName, Reason);
   }
+  Size = static_cast<int64_t>(St.st_size);
   return Fd;
 }
 
@@ -45,7 +47,7 @@ ssize_t ReadCachedAt(int Fd, int64_t Offset, uint8_t* Buffer, int32_t Count) {
 
 // Linux has no share modes; Mode only ever asks for read access here.
 TFileStream::TFileStream(const std::string& FileName, uint16_t /*Mode*/)
-    : FFileName(FileName), FHandle(OpenRegularFile(FileName)) {}
+    : FFileName(FileName), FHandle(OpenRegularFile(FileName, FSize)) {}
 
 TFileStream::~TFileStream() { ::close(static_cast<int>(FHandle)); }
 

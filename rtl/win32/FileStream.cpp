@@ -23,7 +23,8 @@ DWORD ShareMode(uint16_t Mode) {
 }
 
 // Only a file on disk is a photo: a directory, console or pipe is refused.
-HANDLE OpenRegularFile(const std::string& FileName, uint16_t Mode) {
+// Size receives the file's size from the same query.
+HANDLE OpenRegularFile(const std::string& FileName, uint16_t Mode, int64_t& Size) {
   const HANDLE H = ::CreateFileW(WideText(FileName).c_str(), GENERIC_READ, ShareMode(Mode), nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (H == INVALID_HANDLE_VALUE)
@@ -35,6 +36,7 @@ HANDLE OpenRegularFile(const std::string& FileName, uint16_t Mode) {
     ::SetLastError(0); // opened, but no regular file
     return INVALID_HANDLE_VALUE;
   }
+  Size = static_cast<int64_t>(static_cast<uint64_t>(Info.nFileSizeHigh) << 32 | Info.nFileSizeLow);
   return H;
 }
 
@@ -43,7 +45,7 @@ HANDLE AsHandle(intptr_t H) noexcept { return reinterpret_cast<HANDLE>(H); }
 } // namespace
 
 TFileStream::TFileStream(const std::string& FileName, uint16_t Mode)
-    : FFileName(FileName), FHandle(reinterpret_cast<intptr_t>(OpenRegularFile(FileName, Mode))) {
+    : FFileName(FileName), FHandle(reinterpret_cast<intptr_t>(OpenRegularFile(FileName, Mode, FSize))) {
   if (AsHandle(FHandle) == INVALID_HANDLE_VALUE) {
     const DWORD Error = ::GetLastError();
     throw EFOpenError("Cannot open file " + FileName, FileName,

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+// Fujifilm RAF: a header naming an embedded JPEG, which is read exactly as a
+// JPEG file is.
+#include "vxBounds.h"
+#include "vxContainers.h"
+
+namespace {
+
+// Big-endian offset and length of the embedded JPEG.
+constexpr int64_t JpegOffsetAt = 84;
+constexpr int64_t JpegLengthAt = 88;
+
+} // namespace
+
+bool ReadRafExif(TvxExifStream& S, rtl::TStringList& List) {
+  const TvxSpan File = ReachableFile(S.GetFileSize());
+  CheckedSpan(JpegOffsetAt, 8, File, "RAF header past the end of the file");
+  S.SetByteOrder(1);
+  S.SetPosition(JpegOffsetAt);
+  const auto Offset = static_cast<uint32_t>(S.ReadLong());
+  const auto Length = static_cast<uint32_t>(S.ReadLong());
+  const TvxSpan Jpeg = CheckedSpan(Offset, Length, File, "Embedded JPEG past the end of the file");
+  if (Jpeg.Size() == 0)
+    return false; // as for an empty JPEG file
+  return ReadJpegExif(S, Jpeg.Start, List);
+}

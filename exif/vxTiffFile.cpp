@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: MIT
+// TIFF files and the raw formats built on TIFF (CR2, NEF, NRW, ARW, SR2,
+// DNG, PEF, SRW, 3FR, ERF, ORF, RW2 and others): the TIFF header is at offset
+// 0, and the directories, IFD1 among them, may lie anywhere in a file of many
+// megabytes, so the Exif block is the whole file.
+#include "vxBounds.h"
+#include "vxContainers.h"
+
+bool ReadTiffFileExif(TvxExifStream& S, uint16_t Magic, rtl::TStringList& List) {
+  const TvxSpan File = ReachableFile(S.GetFileSize());
+  const TvxSpan Header = CheckedSpan(0, 8, File, "TIFF header past the end of the file");
+  return S.ReadTiff({Header.Start, File.End - 1, Magic}, 0, List);
+}
