@@ -188,6 +188,134 @@ std::string JpegWithDateTime(const std::string& DateTime) {
   return JpegWithAsciiTags({{0x010F, "Snapstamp"}, {0x0132, DateTime}});
 }
 
+std::string BE32(uint32_t V) {
+  return {static_cast<char>(V >> 24), static_cast<char>(V >> 16), static_cast<char>(V >> 8),
+          static_cast<char>(V)};
+}
+
+std::string LE32(uint32_t V) {
+  return {static_cast<char>(V), static_cast<char>(V >> 8), static_cast<char>(V >> 16),
+          static_cast<char>(V >> 24)};
+}
+
+std::string Box(std::string_view Type, std::string_view Payload, TBoxSize Size) {
+  switch (Size) {
+  case TBoxSize::Large:
+    return BE32(1) + std::string(Type) + BE32(0) + BE32(static_cast<uint32_t>(Payload.size() + 16)) +
+           std::string(Payload);
+  case TBoxSize::Open:
+    return BE32(0) + std::string(Type) + std::string(Payload);
+  default:
+    return BE32(static_cast<uint32_t>(Payload.size() + 8)) + std::string(Type) + std::string(Payload);
+  }
+}
+
+std::string FullBox(std::string_view Type, uint8_t Version, std::string_view Payload) {
+  return Box(Type, std::string(1, static_cast<char>(Version)) + std::string(3, '\0') + std::string(Payload));
+}
+
+namespace {
+
+std::string BE16(uint32_t V) { return {static_cast<char>(V >> 8), static_cast<char>(V)}; }
+
+// An item ID or count: 16 bits, or 32 in the versions that widen them.
+std::string ItemField(uint32_t V, bool Wide) { return Wide ? BE32(V) : BE16(V); }
+
+std::string Infe(uint8_t Version, uint32_t Id, std::string_view Type) {
+  return FullBox("infe", Version,
+                 ItemField(Id, Version >= 3) + BE16(0) + std::string(Type) + std::string(1, '\0'));
+}
+
+// One item of 'iloc' with offset and length sizes of 4 and no base offset.
+std::string IlocItem(const THeifOptions& O, uint32_t Id, uint8_t Method, uint32_t Offset, uint32_t Length) {
+  std::string S = ItemField(Id, O.IlocVersion >= 2);
+  if (O.IlocVersion >= 1)
+    S += BE16(Method);
+  return S + BE16(0) + BE16(1) + BE32(Offset) + BE32(Length);
+}
+
+std::string Meta(const THeifOptions& O, uint32_t ImageAt, uint32_t ImageSize, uint32_t ExifAt,
+                 const std::string& ExifItem) {
+  const std::string Hdlr =
+      FullBox("hdlr", 0, BE32(0) + "pict" + std::string(12, '\0') + std::string(1, '\0'));
+  const std::string Iinf =
+      FullBox("iinf", 0, BE16(2) + Infe(O.InfeVersion, 1, "hvc1") + Infe(O.InfeVersion, 2, "Exif"));
+  const std::string Iloc = FullBox(
+      "iloc", O.IlocVersion,
+      std::string("\x44\x00", 2) + ItemField(2, O.IlocVersion >= 2) + IlocItem(O, 1, 0, ImageAt, ImageSize) +
+          IlocItem(O, 2, O.InIdat ? 1 : 0, O.InIdat ? 0 : ExifAt, static_cast<uint32_t>(ExifItem.size())));
+  const std::string Idat = O.InIdat ? Box("idat", ExifItem) : std::string();
+  return FullBox("meta", 0, Hdlr + FullBox("pitm", 0, BE16(1)) + Iinf + Iloc + Idat);
+}
+
+} // namespace
+
+std::string Heif(std::string_view Tiff, const THeifOptions& O) {
+  const std::string Ftyp = Box("ftyp", O.Brand + BE32(0) + "mif1" + O.Brand);
+  const std::string ExifItem = BE32(static_cast<uint32_t>(O.Prefix.size())) + O.Prefix + std::string(Tiff);
+  const std::string Image = "coded image bytes";
+  // The meta box's size does not depend on the offsets it holds.
+  const size_t MetaSize = Meta(O, 0, 0, 0, ExifItem).size();
+  const size_t MdatHeader = O.MdatSize == TBoxSize::Large ? 16 : 8;
+  const auto ImageAt = static_cast<uint32_t>(Ftyp.size() + MetaSize + MdatHeader);
+  const auto ExifAt = static_cast<uint32_t>(ImageAt + Image.size());
+  const std::string Mdat = Box("mdat", Image + (O.InIdat ? std::string() : ExifItem), O.MdatSize);
+  return Ftyp + Meta(O, ImageAt, static_cast<uint32_t>(Image.size()), ExifAt, ExifItem) + Mdat;
+}
+
+std::string Cr3(std::string_view Cmt1, std::string_view Cmt2) {
+  const std::string Uuid("\x85\xC0\xB6\x87\x82\x0F\x11\xE0\x81\x11\xF4\xCE\x46\x2B\x6A\x48", 16);
+  const std::string Cmt =
+      Box("CNCV", "CanonCR3_001/00.09.00/00.00.00") + Box("CMT1", Cmt1) + Box("CMT2", Cmt2);
+  return Box("ftyp", "crx " + BE32(1) + "crx isom") + Box("moov", Box("uuid", Uuid + Cmt)) +
+         Box("mdat", "raw image data");
+}
+
+std::string JpegXl(std::string_view Tiff) {
+  return std::string("\0\0\0\x0CJXL \r\n\x87\n", 12) + Box("ftyp", "jxl " + BE32(0) + "jxl ") +
+         Box("jxlc", "\xFF\x0A codestream") + Box("Exif", BE32(0) + std::string(Tiff));
+}
+
+std::string Raf(std::string_view Jpeg) {
+  constexpr uint32_t JpegAt = 160;
+  std::string S = "FUJIFILMCCD-RAW 0201FF383501";
+  S.resize(84, '\0');
+  S += BE32(JpegAt) + BE32(static_cast<uint32_t>(Jpeg.size()));
+  S.resize(JpegAt, '\0');
+  return S + std::string(Jpeg) + "raw sensor data";
+}
+
+namespace {
+
+// A PNG chunk; the reader does not check CRCs, so they are left zero.
+std::string Chunk(std::string_view Type, std::string_view Data) {
+  return BE32(static_cast<uint32_t>(Data.size())) + std::string(Type) + std::string(Data) + BE32(0);
+}
+
+// A RIFF chunk, padded to an even size.
+std::string RiffChunk(std::string_view Type, std::string_view Data) {
+  std::string S = std::string(Type) + LE32(static_cast<uint32_t>(Data.size())) + std::string(Data);
+  if (Data.size() % 2 != 0)
+    S += '\0';
+  return S;
+}
+
+} // namespace
+
+std::string Png(std::string_view Tiff) {
+  const std::string Ihdr = BE32(1) + BE32(1) + std::string("\x08\x02\0\0\0", 5);
+  return "\x89PNG\r\n\x1A\n" + Chunk("IHDR", Ihdr) + Chunk("eXIf", Tiff) + Chunk("IDAT", "xx") +
+         Chunk("IEND", "");
+}
+
+std::string WebP(std::string_view Tiff, bool ExifPrefix) {
+  const std::string Vp8x = std::string("\x08\0\0\0", 4) + std::string(6, '\0'); // flags: Exif present
+  const std::string Body =
+      RiffChunk("VP8X", Vp8x) + RiffChunk("VP8 ", "odd") +
+      RiffChunk("EXIF", (ExifPrefix ? std::string("Exif\0\0", 6) : std::string()) + std::string(Tiff));
+  return "RIFF" + LE32(static_cast<uint32_t>(Body.size() + 4)) + "WEBP" + Body;
+}
+
 void WriteBytes(const std::filesystem::path& Path, const std::string& Bytes) {
   std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
   Out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));

@@ -109,6 +109,44 @@ std::string ExifSegment(std::string_view Tiff);
 // SOI, APP0, the Exif APP1 segment over Tiff, EOI, then Trailer.
 std::string Jpeg(std::string_view Tiff, std::string_view Trailer = {});
 
+// ---------------------------------------------------------------------------
+// The other containers, each around the bytes of a TIFF structure.
+
+// Big-endian and little-endian 32-bit values, as containers store them.
+std::string BE32(uint32_t V);
+std::string LE32(uint32_t V);
+
+// An ISO base media box: the 32-bit size, or 1 and a 64-bit size (Large),
+// or 0 for a box that runs to the end of the file (Open); then the type.
+enum class TBoxSize { Normal, Large, Open };
+std::string Box(std::string_view Type, std::string_view Payload, TBoxSize Size = TBoxSize::Normal);
+// A full box: version, three bytes of flags, then the payload.
+std::string FullBox(std::string_view Type, uint8_t Version, std::string_view Payload);
+
+struct THeifOptions {
+  std::string Brand = "heic";
+  uint8_t IlocVersion = 1;              // 0, 1 or 2
+  uint8_t InfeVersion = 2;              // 2 or 3
+  bool InIdat = false;                  // the Exif item in 'idat' (construction method 1)
+  TBoxSize MdatSize = TBoxSize::Normal; // the last box, holding the image and the Exif item
+  std::string Prefix = {};              // bytes between the 4-byte offset and the TIFF header
+};
+// 'ftyp', 'meta' (hdlr, pitm, iinf with an image item and an 'Exif' item,
+// iloc, and idat when asked), then 'mdat'.
+std::string Heif(std::string_view Tiff, const THeifOptions& Options = {});
+// 'ftyp' with brand 'crx ', then 'moov' holding the metadata 'uuid' box
+// with 'CMT1' (the main directory's TIFF) and 'CMT2' (the Exif directory's).
+std::string Cr3(std::string_view Cmt1, std::string_view Cmt2);
+// The JPEG XL signature box, 'ftyp', a codestream box, then the 'Exif' box.
+std::string JpegXl(std::string_view Tiff);
+// A RAF header whose words at 84 and 88 name Jpeg, stored after it.
+std::string Raf(std::string_view Jpeg);
+// The PNG signature, IHDR, eXIf over Tiff, IDAT and IEND.
+std::string Png(std::string_view Tiff);
+// A RIFF WebP file: VP8X, VP8 and an EXIF chunk over Tiff (after
+// "Exif\0\0" with ExifPrefix).
+std::string WebP(std::string_view Tiff, bool ExifPrefix = false);
+
 // A fresh directory under the system's temporary directory, removed with
 // everything in it when the object goes.
 class TTempDir {

@@ -1,0 +1,475 @@
+// The containers besides JPEG: each is found from its first bytes, hands
+// the IFD walk the same TIFF structure a JPEG would, bounds the walk by its
+// Exif block, and turns every fault of its own structure into false.
+#include "exif/vxBounds.h"
+#include "exif/vxBoxes.h"
+#include "exif/vxJpegInfo.h"
+
+#include "ExifFixture.h"
+#include "rtl/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <limits>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using fixture::BE32;
+using fixture::Box;
+using fixture::FullBox;
+using fixture::TBoxSize;
+using fixture::THeifOptions;
+using fixture::TOrder;
+using fixture::TTiff;
+using Lines = std::vector<std::string>;
+using namespace std::string_literals;
+
+constexpr uint16_t TagMake = 0x010F, TagDateTime = 0x0132, TagXResolution = 0x011A,
+                   TagDateTimeOriginal = 0x9003;
+
+// IFD0 with Make, DateTime and the Exif IFD, chained to IFD1.
+TTiff RichTiff(TOrder Order) {
+  using namespace fixture;
+  TTiff T(Order);
+  const int Exif = T.AddDirectory(), Ifd1 = T.AddDirectory();
+  T.Ascii(0, TagMake, "Snapstamp").Ascii(0, TagDateTime, "2001:10:05 12:34:56").Pointer(0, ExifPointer, Exif);
+  T.Ascii(Exif, TagDateTimeOriginal, "2001:10:05 11:00:00")
+      .Add(Exif, 0x9000, tUndefined, {'0', '2', '3', '0'});
+  T.Add(Ifd1, TagXResolution, tRational, {180, 1}).Next(0, Ifd1);
+  return T;
+}
+
+const Lines RichLines = {"Make=Snapstamp", "DateTime=2001:10:05 12:34:56",
+                         "DateTimeOriginal=2001:10:05 11:00:00", "ExifVersion=30 32 33 30",
+                         "XResolution=180/1"};
+
+struct TResult {
+  bool Ok = false;
+  Lines List;
+};
+
+// Reads the file in full and for the date alone, as renames do; both must
+// end alike and keep the same DateTime lines, and neither may raise.
+TResult Read(const fixture::TTempDir& Temp, const std::string& Bytes) {
+  const std::string Name = Temp.File("photo.jpg", Bytes); // the name says nothing
+  TResult Full, Date;
+  for (TResult* R : {&Full, &Date}) {
+    rtl::TStringList List;
+    try {
+      R->Ok = ReadExifInfo(Name, List, R == &Date ? "DateTime" : "");
+    } catch (const std::exception& E) {
+      ADD_FAILURE() << "raised " << E.what();
+    }
+    R->List.assign(List.begin(), List.end());
+  }
+  Lines Dates;
+  for (const std::string& Line : Full.List)
+    if (Line.rfind("DateTime=", 0) == 0)
+      Dates.push_back(Line);
+  EXPECT_EQ(Date.Ok, Full.Ok);
+  EXPECT_EQ(Date.List, Dates);
+  return Full;
+}
+
+template <typename F> std::chrono::duration<double> TimeOf(F&& Run) {
+  const auto Start = std::chrono::steady_clock::now();
+  Run();
+  return std::chrono::steady_clock::now() - Start;
+}
+constexpr std::chrono::seconds Quickly{10};
+
+// The TIFF bytes with the magic number of a maker's raw format.
+std::string WithSignature(std::string Tiff, std::string_view Signature) {
+  Tiff.replace(0, 4, Signature);
+  return Tiff;
+}
+
+// ---------------------------------------------------------------------------
+// Every container lists what a JPEG with the same TIFF structure lists.
+
+struct TFormat {
+  const char* Name;
+  std::function<std::string(const std::string& Tiff, TOrder Order)> Wrap;
+};
+
+std::vector<TFormat> Formats() {
+  const auto Heif = [](THeifOptions O) {
+    return [O](const std::string& T, TOrder) { return fixture::Heif(T, O); };
+  };
+  const auto Raw = [](std::string_view II, std::string_view MM) {
+    return
+        [=](const std::string& T, TOrder Order) { return WithSignature(T, Order == TOrder::II ? II : MM); };
+  };
+  return {
+      {"Tiff", [](const std::string& T, TOrder) { return T; }},
+      {"OrfRO", Raw("IIRO", "MMOR")},
+      {"OrfRS", Raw("IIRS", "MMOR")},
+      {"Rw2", Raw({"IIU\0", 4}, {"MM\0*", 4})},
+      {"Heic", Heif({})},
+      {"Avif", Heif({.Brand = "avif"})},
+      {"HeifIlocVersion0", Heif({.IlocVersion = 0})},
+      {"HeifIlocVersion2InfeVersion3", Heif({.IlocVersion = 2, .InfeVersion = 3})},
+      {"HeifExifInIdat", Heif({.InIdat = true})},
+      {"HeifMdat64BitSize", Heif({.MdatSize = TBoxSize::Large})},
+      {"HeifMdatToTheEnd", Heif({.MdatSize = TBoxSize::Open})},
+      {"HeifExifHeaderBeforeTiff", Heif({.Prefix = "Exif\0\0"s})},
+      {"JpegXl", [](const std::string& T, TOrder) { return fixture::JpegXl(T); }},
+      {"Raf", [](const std::string& T, TOrder) { return fixture::Raf(fixture::Jpeg(T)); }},
+      {"Png", [](const std::string& T, TOrder) { return fixture::Png(T); }},
+      {"WebP", [](const std::string& T, TOrder) { return fixture::WebP(T); }},
+      {"WebPExifHeaderBeforeTiff", [](const std::string& T, TOrder) { return fixture::WebP(T, true); }},
+  };
+}
+
+void PrintTo(const TFormat& F, std::ostream* Os) { *Os << F.Name; }
+
+class FormatTest : public testing::TestWithParam<std::tuple<TFormat, TOrder>> {
+protected:
+  fixture::TTempDir Temp;
+};
+
+TEST_P(FormatTest, ListsWhatTheSameJpegLists) {
+  const auto& [Format, Order] = GetParam();
+  const std::string Tiff = RichTiff(Order).Bytes();
+  const TResult AsJpeg = Read(Temp, fixture::Jpeg(Tiff));
+  ASSERT_TRUE(AsJpeg.Ok);
+  ASSERT_EQ(AsJpeg.List, RichLines);
+  const TResult R = Read(Temp, Format.Wrap(Tiff, Order));
+  EXPECT_TRUE(R.Ok);
+  EXPECT_EQ(R.List, RichLines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, FormatTest,
+                         testing::Combine(testing::ValuesIn(Formats()),
+                                          testing::Values(TOrder::II, TOrder::MM)),
+                         [](const auto& Info) {
+                           return std::string(std::get<0>(Info.param).Name) + "_" +
+                                  (std::get<1>(Info.param) == TOrder::II ? "II" : "MM");
+                         });
+
+class ContainerTest : public testing::Test {
+protected:
+  fixture::TTempDir Temp;
+};
+
+// CR3 keeps the main and the Exif directory in boxes of their own.
+TEST_F(ContainerTest, Cr3ListsCmt1AsTheMainAndCmt2AsTheExifDirectory) {
+  for (const TOrder Order : {TOrder::II, TOrder::MM}) {
+    SCOPED_TRACE(Order);
+    const std::string Cmt1 =
+        TTiff(Order).Ascii(0, TagMake, "Canon").Ascii(0, TagDateTime, "2001:10:05 12:34:56").Bytes();
+    const std::string Cmt2 = TTiff(Order).Ascii(0, TagDateTimeOriginal, "2001:10:05 11:00:00").Bytes();
+    TResult R = Read(Temp, fixture::Cr3(Cmt1, Cmt2));
+    EXPECT_TRUE(R.Ok);
+    EXPECT_EQ(R.List,
+              (Lines{"Make=Canon", "DateTime=2001:10:05 12:34:56", "DateTimeOriginal=2001:10:05 11:00:00"}));
+
+    // A broken Exif directory is an error line, as behind a pointer; a
+    // broken main directory fails the file.
+    R = Read(Temp, fixture::Cr3(Cmt1, "MM\0\x2B\0\0\0\x08"s));
+    EXPECT_TRUE(R.Ok);
+    EXPECT_EQ(R.List, (Lines{"Make=Canon", "DateTime=2001:10:05 12:34:56", "Exif IFD=[ ERROR ]"}));
+    R = Read(Temp, fixture::Cr3("II*\0\xFF\0\0\0"s, Cmt2));
+    EXPECT_FALSE(R.Ok);
+    EXPECT_EQ(R.List, (Lines{"DateTimeOriginal=2001:10:05 11:00:00"}));
+  }
+}
+
+// A JPEG stays a JPEG whatever its name, and bytes of no known format are
+// judged by the JPEG reader as before.
+TEST_F(ContainerTest, TheFirstBytesDecideTheFormat) {
+  const std::string Tiff = RichTiff(TOrder::MM).Bytes();
+  for (const char* Name : {"photo.heic", "photo.png", "photo.tif", "photo"}) {
+    rtl::TStringList List;
+    EXPECT_TRUE(ReadExifInfo(Temp.File(Name, fixture::Jpeg(Tiff)), List)) << Name;
+  }
+  // Close to a signature is not enough.
+  for (const std::string& Bytes :
+       {"II*\x01"s + Tiff.substr(4), "\x89PNG\r\n\x1A\x0B"s + fixture::Png(Tiff).substr(8),
+        "RIFF"s + fixture::WebP(Tiff).substr(4, 4) + "WEBQ" + fixture::WebP(Tiff).substr(12),
+        "FUJIFILMCCD-RAX "s + fixture::Raf(fixture::Jpeg(Tiff)).substr(16)}) {
+    EXPECT_FALSE(Read(Temp, Bytes).Ok) << testing::PrintToString(Bytes.substr(0, 16));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The Exif block bounds the walk: the end of the file for TIFF files, the
+// end of the box or chunk elsewhere, never JPEG's 64 KiB.
+
+TEST_F(ContainerTest, DirectoriesBeyond64KiBAreReadWhereTheBlockHoldsThem) {
+  TTiff T(TOrder::II);
+  const int Ifd1 = T.AddDirectory();
+  T.Ascii(0, TagDateTime, "2001:10:05 12:34:56").Next(0, Ifd1).PlaceAt(Ifd1, 0x20000);
+  T.Add(Ifd1, TagXResolution, fixture::tRational, {300, 1});
+  const std::string Tiff = T.Bytes();
+  const Lines Both = {"DateTime=2001:10:05 12:34:56", "XResolution=300/1"};
+  for (const std::string& File :
+       {Tiff, fixture::Png(Tiff), fixture::WebP(Tiff), fixture::Heif(Tiff), fixture::JpegXl(Tiff)}) {
+    const TResult R = Read(Temp, File);
+    EXPECT_TRUE(R.Ok);
+    EXPECT_EQ(R.List, Both);
+  }
+}
+
+TEST_F(ContainerTest, ValuesAndDirectoriesPastTheBlockFailTheirDirectory) {
+  // An ASCII value of 8 bytes, and IFD1, just past the end of the TIFF
+  // bytes: inside a TIFF file with more bytes after them, outside the block
+  // of every other container, where the container's own bytes follow.
+  for (const bool Directory : {false, true}) {
+    SCOPED_TRACE(Directory ? "next directory" : "value");
+    const auto Build = [&](uint32_t Field) {
+      TTiff T(TOrder::MM);
+      T.Ascii(0, TagDateTime, "2001:10:05 12:34:56");
+      if (Directory)
+        T.NextRaw(0, Field);
+      else
+        T.Raw(0, TagMake, fixture::tAscii, 8, Field);
+      return T.Bytes();
+    };
+    const std::string Tiff = Build(static_cast<uint32_t>(Build(0).size()));
+    const TResult InTiffFile = Read(Temp, Tiff + std::string(64, '\0'));
+    EXPECT_TRUE(InTiffFile.Ok);
+    for (const std::string& File :
+         {fixture::Png(Tiff), fixture::WebP(Tiff), fixture::Heif(Tiff), fixture::JpegXl(Tiff)}) {
+      const TResult R = Read(Temp, File + std::string(64, '\0'));
+      EXPECT_FALSE(R.Ok);
+      EXPECT_EQ(R.List, Lines{"DateTime=2001:10:05 12:34:56"});
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Hostile containers: truncated, sizes past the end, loops, floods.
+
+std::string Replace(std::string S, const std::string& From, const std::string& To) {
+  const size_t At = S.find(From);
+  if (At == std::string::npos)
+    throw std::logic_error("fixture lacks " + From);
+  return S.replace(At, From.size(), To);
+}
+
+// The 'iloc' box of a HEIF fixture with its body replaced.
+std::string HeifWithIloc(const std::string& Tiff, const std::string& Body, uint8_t Version = 1) {
+  const std::string H = fixture::Heif(Tiff);
+  const size_t At = H.find("iloc") - 4;
+  const uint32_t Size =
+      static_cast<uint32_t>(static_cast<uint8_t>(H[At]) << 24 | static_cast<uint8_t>(H[At + 1]) << 16 |
+                            static_cast<uint8_t>(H[At + 2]) << 8 | static_cast<uint8_t>(H[At + 3]));
+  const std::string NewIloc = FullBox("iloc", Version, Body);
+  std::string R = H.substr(0, At) + NewIloc + H.substr(At + Size);
+  // The meta box grows or shrinks with it.
+  const size_t Meta = R.find("meta") - 4;
+  const uint32_t OldMeta =
+      static_cast<uint32_t>(static_cast<uint8_t>(R[Meta]) << 24 | static_cast<uint8_t>(R[Meta + 1]) << 16 |
+                            static_cast<uint8_t>(R[Meta + 2]) << 8 | static_cast<uint8_t>(R[Meta + 3]));
+  return R.replace(Meta, 4, BE32(OldMeta + static_cast<uint32_t>(NewIloc.size()) - Size));
+}
+
+struct THostileCase {
+  const char* Name;
+  std::string Bytes;
+};
+void PrintTo(const THostileCase& C, std::ostream* Os) { *Os << C.Name; }
+
+std::vector<THostileCase> HostileCases() {
+  const std::string Tiff = RichTiff(TOrder::MM).Bytes();
+  const std::string Heic = fixture::Heif(Tiff);
+  const std::string Ftyp = Box("ftyp", "heic"s + BE32(0) + "mif1");
+  // An item location: ID 2, construction method, reference 0, base offset, one extent.
+  const auto Item = [](uint16_t Method, const std::string& Base, const std::string& Extent) {
+    return "\0\x02"s + std::string{'\0', static_cast<char>(Method)} + "\0\0"s + Base + "\0\x01"s + Extent;
+  };
+  // IFD0 chained to itself.
+  const std::string LoopTiff =
+      TTiff(TOrder::II).Ascii(0, TagDateTime, "2001:10:05 12:34:56").NextRaw(0, 8).Bytes();
+  const std::string Png = fixture::Png(Tiff), WebP = fixture::WebP(Tiff),
+                    Raf = fixture::Raf(fixture::Jpeg(Tiff));
+  const auto Flood = [](const std::string& Head, const std::string& Unit, size_t N) {
+    std::string S = Head;
+    for (size_t I = 0; I < N; ++I)
+      S += Unit;
+    return S;
+  };
+  return {
+      // TIFF files.
+      {"TiffHeaderOnly", "II*\0"s},
+      {"TiffIfd0PastTheEnd", "MM\0*\0\0\x10\0"s},
+      {"TiffIfd0AtTheLargestOffset", "MM\0*\x7F\xFF\xFF\xFF"s},
+      {"TiffIfd0ChainedToItself", LoopTiff},
+      // HEIF boxes.
+      {"HeifFtypOnly", Ftyp},
+      {"HeifFirstBoxNotFtyp", Replace(Heic, "ftyp", "free")},
+      {"HeifNoMeta", Replace(Heic, "meta", "mote")},
+      {"HeifNoExifItem", Replace(Heic, "Exif", "mime")},
+      {"HeifNoIloc", Replace(Heic, "iloc", "iloq")},
+      {"HeifBoxSmallerThanItsHeader", Ftyp + BE32(4) + "meta"},
+      {"HeifBoxPastTheEndOfTheFile", Ftyp + BE32(0x1000) + "meta" + BE32(0)},
+      {"HeifBoxPastItsParent", Ftyp + FullBox("meta", 0, BE32(100) + "iinf")},
+      {"Heif64BitSizePastTheEnd", Ftyp + BE32(1) + "meta" + BE32(0x7FFFFFFF) + BE32(0xFFFFFFFF)},
+      {"Heif64BitSizeLargest", Ftyp + BE32(1) + "meta" + BE32(0xFFFFFFFF) + BE32(0xFFFFFFFF)},
+      {"Heif64BitSizeCut", Ftyp + BE32(1) + "meta" + BE32(0)},
+      {"HeifIlocVersion3", HeifWithIloc(Tiff, "\x44\0\0\0"s, 3)},
+      {"HeifIlocFieldSize2", HeifWithIloc(Tiff, "\x22\0\0\x01"s + Item(0, "", "\0\0\0\0"s))},
+      {"HeifIlocItemCountPastTheBox", HeifWithIloc(Tiff, "\x44\0\xFF\xFF"s)},
+      {"HeifIlocMillionsOfItems",
+       HeifWithIloc(Tiff, "\x44\0"s + "\xFF\xFF\xFF\xFF"s + std::string(6 * 70000, '\0'), 2)},
+      {"HeifExifInTwoExtents",
+       HeifWithIloc(Tiff, "\x44\0\0\x01"s + "\0\x02\0\0\0\0\0\x02"s + std::string(16, '\0'))},
+      {"HeifExifInAnotherItem", HeifWithIloc(Tiff, "\x44\0\0\x01"s + Item(2, "", BE32(0) + BE32(10)))},
+      {"HeifExifInIdatWithoutIdat", HeifWithIloc(Tiff, "\x44\0\0\x01"s + Item(1, "", BE32(0) + BE32(10)))},
+      {"HeifExtentPastTheEnd",
+       HeifWithIloc(Tiff, "\x44\0\0\x01"s + Item(0, "", BE32(0x100) + BE32(0x7FFFFFFF)))},
+      {"HeifOffsetsOverflow64Bits",
+       HeifWithIloc(Tiff, "\x88\x80\0\x01"s + Item(0, std::string(8, '\xFF'), std::string(16, '\xFF')))},
+      {"HeifTiffOffsetPastTheItem", Replace(Heic, BE32(0) + "MM", BE32(0xFFFFFFF0) + "MM")},
+      {"HeifTiffChainedToItself", fixture::Heif(LoopTiff)},
+      {"HeifMillionsOfBoxes", Flood(Ftyp, Box("free", ""), 200000) + Heic.substr(Ftyp.size())},
+      {"HeifMillionsOfInfe",
+       Ftyp + FullBox("meta", 0,
+                      FullBox("iloc", 1, "\x44\0\0\0"s) +
+                          FullBox("iinf", 0,
+                                  "\0\0"s + Flood("", FullBox("infe", 2, "\0\x01\0\0mime\0"s), 20000)))},
+      // CR3.
+      {"Cr3NoMoov", Replace(fixture::Cr3(Tiff, Tiff), "moov", "moof")},
+      {"Cr3OtherUuid", Replace(fixture::Cr3(Tiff, Tiff), "\x85\xC0", "\x85\xC1")},
+      {"Cr3NoCmt1", Replace(fixture::Cr3(Tiff, Tiff), "CMT1", "CMT3")},
+      {"Cr3Cmt1TooShort", fixture::Cr3("II*", Tiff)},
+      // JPEG XL.
+      {"JpegXlNoExifBox", Replace(fixture::JpegXl(Tiff), "Exif", "brob")},
+      {"JpegXlTiffOffsetPastTheBox", Replace(fixture::JpegXl(Tiff), "Exif" + BE32(0), "Exif" + BE32(0x100))},
+      // RAF.
+      {"RafCutInItsHeader", Raf.substr(0, 90)},
+      {"RafJpegPastTheEnd", Raf.substr(0, 84) + BE32(0x7FFFFFF0) + BE32(16) + Raf.substr(92)},
+      {"RafJpegLengthPastTheEnd", Raf.substr(0, 88) + BE32(0xFFFFFFFF) + Raf.substr(92)},
+      {"RafJpegLength0", Raf.substr(0, 88) + BE32(0) + Raf.substr(92)},
+      {"RafJpegIsTheRafItself", Raf.substr(0, 84) + BE32(0) + BE32(16) + Raf.substr(92)},
+      // PNG.
+      {"PngNoExif", Replace(Png, "eXIf", "tEXt")},
+      {"PngExifAfterIend", Replace(Replace(Png, "eXIf", "eXIq"), "IEND", "eXIf")},
+      {"PngChunkLengthAbove2GiB", Replace(Png, BE32(13) + "IHDR", BE32(0x80000000) + "IHDR")},
+      {"PngChunkPastTheEnd", Replace(Png, BE32(13) + "IHDR", BE32(0x10000) + "IHDR")},
+      {"PngExifCut", Png.substr(0, Png.find("eXIf") + 20)},
+      {"PngMillionsOfChunks",
+       Flood("\x89PNG\r\n\x1A\n"s, BE32(0) + "tEXt" + BE32(0), 150000) + Png.substr(8)},
+      // WebP.
+      {"WebPRiffSizePastTheEnd", WebP.substr(0, 4) + fixture::LE32(0x7FFFFFFF) + WebP.substr(8)},
+      {"WebPChunkPastTheRiffData", Replace(WebP, "EXIF" + fixture::LE32(static_cast<uint32_t>(Tiff.size())),
+                                           "EXIF" + fixture::LE32(0x10000))},
+      {"WebPNoExif", Replace(WebP, "EXIF", "XMP ")},
+      {"WebPCut", WebP.substr(0, WebP.size() - 10)},
+  };
+}
+
+class HostileTest : public testing::TestWithParam<THostileCase> {
+protected:
+  fixture::TTempDir Temp;
+};
+
+TEST_P(HostileTest, IsFalseWithoutRaisingAndQuickly) {
+  TResult R;
+  EXPECT_LT(TimeOf([&] { R = Read(Temp, GetParam().Bytes); }), Quickly);
+  EXPECT_FALSE(R.Ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileTest, testing::ValuesIn(HostileCases()),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Every container cut at every length: false or true, never an error, and
+// true only with every line. (A single byte matches no signature and goes to
+// the JPEG reader, which raises for it as for any file that ends in its
+// marker scan.)
+TEST_F(ContainerTest, EveryTruncationEndsCleanly) {
+  const std::string Tiff = TTiff(TOrder::II).Ascii(0, TagDateTime, "2001:10:05 12:34:56").Bytes();
+  // One of each container; the HEIF one with a 64-bit box size.
+  std::vector<std::string> Files = {fixture::Cr3(Tiff, TTiff(TOrder::II).Bytes())};
+  const std::set<std::string> OnePerContainer = {"Tiff", "HeifMdat64BitSize", "JpegXl", "Raf", "Png", "WebP"};
+  for (const TFormat& Format : Formats())
+    if (OnePerContainer.count(Format.Name) != 0)
+      Files.push_back(Format.Wrap(Tiff, TOrder::II));
+  for (const std::string& Whole : Files) {
+    SCOPED_TRACE(testing::PrintToString(Whole.substr(0, 16)));
+    for (size_t Length = 2; Length < Whole.size(); ++Length) {
+      const TResult R = Read(Temp, Whole.substr(0, Length));
+      if (R.Ok) {
+        EXPECT_EQ(R.List, Lines{"DateTime=2001:10:05 12:34:56"}) << Length;
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The one bounds check and the box walk's limits.
+
+TEST(CheckedSpanTest, SizesAndOffsetsAreComparedWithoutOverflow) {
+  constexpr uint64_t Max = std::numeric_limits<uint64_t>::max();
+  struct TCase {
+    uint64_t Offset, Size;
+    TvxSpan Within;
+    bool Ok;
+  } const Cases[] = {
+      {0, 0, {0, 0}, true},     {0, 10, {0, 10}, true},     {10, 0, {0, 10}, true},
+      {0, 11, {0, 10}, false},  {11, 0, {0, 10}, false},    {4, 7, {0, 10}, false},
+      {4, 6, {4, 10}, true},    {3, 1, {4, 10}, false},     {5, Max, {0, 10}, false},
+      {Max, 1, {0, 10}, false}, {Max, Max, {0, 10}, false}, {1, Max - 0, {0, INT64_MAX}, false},
+      {0, 1, {-5, 10}, false},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << C.Offset << "+" << C.Size << " in [" << C.Within.Start << ", "
+                                    << C.Within.End << ")");
+    try {
+      const TvxSpan S = CheckedSpan(C.Offset, C.Size, C.Within, "Limit hit");
+      EXPECT_TRUE(C.Ok);
+      EXPECT_EQ(S.Start, static_cast<int64_t>(C.Offset));
+      EXPECT_EQ(S.Size(), static_cast<int64_t>(C.Size));
+    } catch (const rtl::Exception& E) {
+      EXPECT_FALSE(C.Ok);
+      EXPECT_EQ(E.Message(), "Limit hit");
+    }
+  }
+}
+
+// The messages name the limit that ended a walk.
+TEST_F(ContainerTest, BoxWalksSayWhichLimitEndedThem) {
+  struct TCase {
+    std::string Bytes;
+    const char* Message;
+  } const Cases[] = {
+      {Box("free", "") + BE32(7) + "free", "Box smaller than its header"},
+      {Box("free", "") + BE32(9) + "free", "Box past the end of its parent"},
+      {Box("free", "") + BE32(1) + "free", "Box content past the end of its box"},
+      {std::string(8 * (TvxBoxWalk::MaxBoxes + 1), '\0'), nullptr}, // size 0: one box to the end
+  };
+  for (const TCase& C : Cases) {
+    TvxExifStream S(Temp.File("boxes", C.Bytes), 0x20);
+    TvxBoxWalk Walk(S, {0, static_cast<int64_t>(C.Bytes.size())});
+    TvxBox Box;
+    try {
+      while (Walk.Next(Box)) {
+      }
+      EXPECT_EQ(C.Message, nullptr);
+    } catch (const rtl::Exception& E) {
+      ASSERT_NE(C.Message, nullptr) << E.Message();
+      EXPECT_EQ(E.Message(), C.Message);
+    }
+  }
+  std::string Many;
+  for (int64_t I = 0; I <= TvxBoxWalk::MaxBoxes; ++I)
+    Many += Box("free", "");
+  TvxExifStream S(Temp.File("boxes", Many), 0x20);
+  TvxBoxWalk Walk(S, {0, static_cast<int64_t>(Many.size())});
+  TvxBox Box;
+  try {
+    while (Walk.Next(Box)) {
+    }
+    ADD_FAILURE() << "walked " << TvxBoxWalk::MaxBoxes + 1 << " boxes";
+  } catch (const rtl::Exception& E) {
+    EXPECT_EQ(E.Message(), "Too many boxes");
+  }
+}
+
+} // namespace
