@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <set>
@@ -469,6 +471,30 @@ TEST_F(ContainerTest, BoxWalksSayWhichLimitEndedThem) {
     ADD_FAILURE() << "walked " << TvxBoxWalk::MaxBoxes + 1 << " boxes";
   } catch (const rtl::Exception& E) {
     EXPECT_EQ(E.Message(), "Too many boxes");
+  }
+}
+
+} // namespace
+
+namespace {
+
+// Writes one file of every container to $SNAPSTAMP_WRITE_CONTAINERS, for the
+// fuzzer's seeds and for checking the fixtures with other tools:
+//   SNAPSTAMP_WRITE_CONTAINERS=fuzz/corpus exif_tests --gtest_filter=ContainerFiles.*
+TEST(ContainerFiles, Write) {
+  const char* Dir = std::getenv("SNAPSTAMP_WRITE_CONTAINERS");
+  if (Dir == nullptr)
+    GTEST_SKIP() << "SNAPSTAMP_WRITE_CONTAINERS is not set";
+  for (const TOrder Order : {TOrder::II, TOrder::MM}) {
+    const std::string Tiff = RichTiff(Order).Bytes();
+    const std::string Suffix = Order == TOrder::II ? "_ii" : "_mm";
+    for (const TFormat& Format : Formats())
+      fixture::WriteBytes(std::filesystem::path(Dir) / ("container_" + std::string(Format.Name) + Suffix),
+                          Format.Wrap(Tiff, Order));
+    const std::string Cmt1 =
+        TTiff(Order).Ascii(0, TagMake, "Canon").Ascii(0, TagDateTime, "2001:10:05 12:34:56").Bytes();
+    const std::string Cmt2 = TTiff(Order).Ascii(0, TagDateTimeOriginal, "2001:10:05 11:00:00").Bytes();
+    fixture::WriteBytes(std::filesystem::path(Dir) / ("container_Cr3" + Suffix), fixture::Cr3(Cmt1, Cmt2));
   }
 }
 

@@ -92,11 +92,35 @@ TEST(SamplesTest, GpsInteroperabilityAndThumbnailDirectories) {
   }
 }
 
+// The same photos in other containers, made with Debian's tools (see
+// samples/SOURCES.md): the date is the one exiftool reports for the tag.
+TEST(SamplesTest, OtherFormatsGiveTheDateExiftoolReports) {
+  struct TCase {
+    const char* File;
+    const char* DateTime;
+    const char* DateTimeOriginal;
+    const char* Model;
+  } const Cases[] = {
+      {"Canon_40D.heic", "2008:07:31 10:38:11", "2008:05:30 15:56:01", "Canon EOS 40D"},
+      {"Nikon_D70.avif", "2008:07:31 10:03:44", "2008:03:15 09:52:01", "NIKON D70"},
+      {"Kodak_CX7530.png", "2008:07:31 10:39:26", "2005:08:13 09:47:23", "KODAK CX7530 ZOOM DIGITAL CAMERA"},
+      {"Olympus_C8080WZ.tif", "2008:07:31 13:03:47", "2006:10:22 15:44:29", "C8080WZ"},
+      {"Pentax_K10D.webp", "2008:07:31 15:56:49", "2008:05:04 16:47:24", "PENTAX K10D"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.File);
+    const rtl::TStringList List = ReadSample(C.File);
+    EXPECT_EQ(List.Value("DateTime"), C.DateTime);
+    EXPECT_EQ(List.Value("DateTimeOriginal"), C.DateTimeOriginal);
+    EXPECT_EQ(List.Value("Model"), C.Model);
+  }
+}
+
 // Every photo in the directory, including ones added later, reads fully.
 TEST(SamplesTest, EverySampleReadsWithoutErrors) {
   int Count = 0;
   for (const auto& Entry : std::filesystem::directory_iterator(SamplesDir)) {
-    if (Entry.path().extension() != ".jpg")
+    if (Entry.path().extension() == ".md")
       continue;
     ++Count;
     const auto File = Entry.path().filename().string();
