@@ -1,0 +1,112 @@
+// The program on every photo format: each is listed, renamed and copied as a
+// JPEG is, whatever its name, with the same lines and messages.
+#include "AppTestTree.h"
+#include "ExifFixture.h"
+#include "Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using apptest::TTree;
+using fixture::TOrder;
+using fixture::TTiff;
+using platform::Lines;
+
+constexpr uint16_t TagMake = 0x010F, TagDateTime = 0x0132;
+
+std::string Tiff(TOrder Order) {
+  return TTiff(Order).Ascii(0, TagMake, "Snapstamp").Ascii(0, TagDateTime, "2001:10:05 12:34:56").Bytes();
+}
+
+struct TFile {
+  const char* Name;
+  std::string Bytes;
+};
+
+// One photo of every format, each with Make and DateTime.
+std::vector<TFile> Photos() {
+  std::string Orf = Tiff(TOrder::II), Rw2 = Tiff(TOrder::II);
+  Orf.replace(0, 4, "IIRO");
+  Rw2.replace(0, 4, std::string("IIU\0", 4));
+  return {
+      {"a.jpg", fixture::Jpeg(Tiff(TOrder::MM))},
+      {"b.tif", Tiff(TOrder::MM)},
+      {"c.NEF", Tiff(TOrder::II)},
+      {"d.orf", Orf},
+      {"e.rw2", Rw2},
+      {"f.HEIC", fixture::Heif(Tiff(TOrder::MM))},
+      {"g.avif", fixture::Heif(Tiff(TOrder::II), {.Brand = "avif"})},
+      {"h.cr3", fixture::Cr3(Tiff(TOrder::II), TTiff(TOrder::II).Bytes())},
+      {"i.jxl", fixture::JpegXl(Tiff(TOrder::MM))},
+      {"j.raf", fixture::Raf(fixture::Jpeg(Tiff(TOrder::MM)))},
+      {"k.png", fixture::Png(Tiff(TOrder::II))},
+      {"l.webp", fixture::WebP(Tiff(TOrder::II))},
+      {"m.jpg", fixture::Png(Tiff(TOrder::MM))}, // the name does not decide
+  };
+}
+
+std::string Stem(const std::string& Name) { return Name.substr(0, Name.find('.')); }
+std::string Ext(const std::string& Name) { return Name.substr(Name.find('.')); }
+
+TEST(Formats, EveryFormatIsListedAsAJpegIs) {
+  for (const TFile& P : Photos()) {
+    TTree T;
+    T.Put(P.Name, P.Bytes);
+    const auto R = T.Run({"/i", P.Name});
+    EXPECT_EQ(R.Out, Lines("Information for: " + std::string(P.Name) +
+                           "\n"
+                           "                         Make: Snapstamp\n"
+                           "                     DateTime: 2001:10:05 12:34:56\n"
+                           "\n"));
+    EXPECT_EQ(R.ExitStatus, 0);
+  }
+}
+
+TEST(Formats, EveryFormatIsRenamedAndCopiedByItsDate) {
+  for (const bool Copy : {false, true}) {
+    for (const TFile& P : Photos()) {
+      SCOPED_TRACE(P.Name);
+      TTree T;
+      T.Put(P.Name, P.Bytes);
+      std::vector<std::string> Args = {P.Name};
+      if (Copy)
+        Args.insert(Args.begin(), "/c");
+      const auto R = T.Run(Args);
+      EXPECT_EQ(R.Out, "");
+      EXPECT_EQ(R.ExitStatus, 0);
+      const std::string NewName = Stem(P.Name) + " 2001-10-05 12-34-56" + Ext(P.Name);
+      std::vector<std::string> After = {NewName};
+      if (Copy)
+        After.push_back(P.Name);
+      std::sort(After.begin(), After.end());
+      EXPECT_EQ(T.Entries(), After);
+      EXPECT_EQ(T.Read(NewName), P.Bytes);
+    }
+  }
+}
+
+TEST(Formats, MaskRunOverAFolderOfEveryFormat) {
+  TTree T;
+  std::vector<std::string> Expected;
+  for (const TFile& P : Photos()) {
+    T.Put(P.Name, P.Bytes);
+    Expected.push_back("2001-10-05 12-34-56 " + Stem(P.Name) + Ext(P.Name));
+  }
+  T.Put("broken.heic", fixture::Heif(Tiff(TOrder::MM)).substr(0, 100));
+  const auto R = T.Run({"/s", "*.*"});
+  EXPECT_EQ(R.ExitStatus, 0);
+  EXPECT_NE(R.Out.find(Lines("File: broken.heic doesn't contain any image information.\n")),
+            std::string::npos)
+      << R.Out;
+  EXPECT_NE(R.Out.find(Lines("      13 file(s) renamed.\n")), std::string::npos) << R.Out;
+  Expected.push_back("broken.heic");
+  std::sort(Expected.begin(), Expected.end());
+  EXPECT_EQ(T.Entries(), Expected);
+}
+
+} // namespace
