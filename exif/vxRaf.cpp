@@ -14,10 +14,11 @@ constexpr int64_t JpegLengthAt = 88;
 
 bool ReadRafExif(TvxExifStream& S, rtl::TStringList& List) {
   const TvxSpan File = ReachableFile(S.GetFileSize());
-  CheckedSpan(JpegOffsetAt, 8, File, "RAF header past the end of the file");
+  CheckedSpan(JpegOffsetAt, JpegLengthAt + 4 - JpegOffsetAt, File, "RAF header past the end of the file");
   S.SetByteOrder(1);
   S.SetPosition(JpegOffsetAt);
   const auto Offset = static_cast<uint32_t>(S.ReadLong());
+  S.SetPosition(JpegLengthAt);
   const auto Length = static_cast<uint32_t>(S.ReadLong());
   const TvxSpan Jpeg = CheckedSpan(Offset, Length, File, "Embedded JPEG past the end of the file");
   if (Jpeg.Size() == 0)
