@@ -50,6 +50,8 @@ public:
   // The boxes inside Parent's Content, skipping Skip bytes first (the
   // version and flags of a full box).
   TvxBoxWalk(TvxBoxWalk& Outer, const TvxBox& Parent, int64_t Skip = 0);
+  TvxBoxWalk(const TvxBoxWalk&) = delete;
+  TvxBoxWalk& operator=(const TvxBoxWalk&) = delete;
 
   // The next box, or false at the end of the span.
   bool Next(TvxBox& Box);

@@ -373,7 +373,7 @@ bool TvxExifStream::ReadEntries(int64_t Start, uint8_t Kind, rtl::TStringList& L
     SetPosition(E + 12);
   }
   const int32_t Next = ReadLong();
-  if (Next > ExifLimit - ExifBase)
+  if (static_cast<int64_t>(ExifBase) + Next > ExifLimit)
     return false;
   if (Next == 0)
     return true;
