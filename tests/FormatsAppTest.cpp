@@ -110,3 +110,60 @@ TEST(Formats, MaskRunOverAFolderOfEveryFormat) {
 }
 
 } // namespace
+
+namespace {
+
+std::string TiffWithDate(TOrder Order, const std::string& Date) {
+  return TTiff(Order).Ascii(0, TagMake, "Snapstamp").Ascii(0, TagDateTime, Date).Bytes();
+}
+
+// A camera's folder: a phone's HEIC, raw files shot with a JPEG beside them,
+// a CR3 and a PNG, with their sidecars in both forms and any case. Each photo
+// takes its own date, and its sidecars follow it; a NAME.xmp shared by a raw
+// file and its JPEG goes with the first of them.
+TEST(Formats, MixedFolderWithSidecarsIsRenamedConsistently) {
+  const std::string D1 = " 2001-10-05 12-34-56", D2 = " 2002-01-02 03-04-05", D3 = " 2003-03-03 10-00-00",
+                    D4 = " 2004-04-04 04-04-04";
+  const std::string Heic = fixture::Heif(TiffWithDate(TOrder::MM, "2001:10:05 12:34:56"));
+  const std::string Cr2 = TiffWithDate(TOrder::II, "2002:01:02 03:04:05");
+  const std::string Jpg = fixture::Jpeg(TiffWithDate(TOrder::MM, "2002:01:02 03:04:05"));
+  const std::string Nef = TiffWithDate(TOrder::MM, "2003:03:03 10:00:00");
+  const std::string Cr3 =
+      fixture::Cr3(TiffWithDate(TOrder::II, "2004:04:04 04:04:04"), TTiff(TOrder::II).Bytes());
+  const std::string Png = fixture::Png(TiffWithDate(TOrder::II, "2004:04:04 04:04:04"));
+  const std::vector<std::pair<std::string, std::string>> Before = {
+      {"IMG_1.HEIC", Heic}, {"IMG_1.HEIC.xmp", "x1"}, {"IMG_2.CR2", Cr2},      {"IMG_2.xmp", "x2"},
+      {"IMG_2.JPG", Jpg},   {"IMG_2.JPG.xmp", "x3"},  {"DSC_3.nef", Nef},      {"DSC_3.NEF.XMP", "x4"},
+      {"DSC_3.Xmp", "x5"},  {"IMG_4.CR3", Cr3},       {"IMG_4.cr3.xmp", "x6"}, {"scan.png", Png},
+      {"orphan.xmp", "x7"},
+  };
+  const std::vector<std::pair<std::string, std::string>> After = {
+      {"IMG_1" + D1 + ".HEIC", Heic}, {"IMG_1" + D1 + ".HEIC.xmp", "x1"}, {"IMG_2" + D2 + ".CR2", Cr2},
+      {"IMG_2" + D2 + ".xmp", "x2"},  {"IMG_2" + D2 + ".JPG", Jpg},       {"IMG_2" + D2 + ".JPG.xmp", "x3"},
+      {"DSC_3" + D3 + ".nef", Nef},   {"DSC_3" + D3 + ".NEF.XMP", "x4"},  {"DSC_3" + D3 + ".Xmp", "x5"},
+      {"IMG_4" + D4 + ".CR3", Cr3},   {"IMG_4" + D4 + ".cr3.xmp", "x6"},  {"scan" + D4 + ".png", Png},
+      {"orphan.xmp", "x7"},
+  };
+  TTree T;
+  for (const auto& [Name, Bytes] : Before)
+    T.Put(Name, Bytes);
+  const auto R = T.Run({"*"});
+  EXPECT_EQ(R.Out, Lines("DSC_3" + D3 + ".nef\nIMG_1" + D1 + ".HEIC\nIMG_2" + D2 + ".CR2\nIMG_2" + D2 +
+                         ".JPG\nIMG_4" + D4 +
+                         ".CR3\n"
+                         "File: orphan.xmp doesn't contain any image information.\n"
+                         "scan" +
+                         D4 +
+                         ".png\n"
+                         "       6 file(s) renamed.\n"));
+  EXPECT_EQ(R.ExitStatus, 0);
+  std::vector<std::string> Names;
+  for (const auto& [Name, Bytes] : After) {
+    Names.push_back(Name);
+    EXPECT_EQ(T.Read(Name), Bytes) << Name;
+  }
+  std::sort(Names.begin(), Names.end());
+  EXPECT_EQ(T.Entries(), Names);
+}
+
+} // namespace
