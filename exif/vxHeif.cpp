@@ -111,9 +111,11 @@ TvxSpan ItemExtent(TvxExifStream& S, const TMetaBoxes& M, uint32_t Id, const Tvx
     const uint64_t Length = R.Sized(L.LengthSize);
     if (Method == 0)
       return ExtentSpan(File, Base, Offset, Length);
-    if (Method == 1 && M.Idat)
-      return ExtentSpan(M.Idat->Content, Base, Offset, Length);
-    throw rtl::Exception("Exif item stored in another item");
+    if (Method != 1)
+      throw rtl::Exception("Exif item stored in another item or an unknown way");
+    if (!M.Idat)
+      throw rtl::Exception("Exif item in a missing 'idat' box");
+    return ExtentSpan(M.Idat->Content, Base, Offset, Length);
   }
   throw rtl::Exception("Exif item without a location");
 }
