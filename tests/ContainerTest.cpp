@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The containers besides JPEG: each is found from its first bytes, hands
 // the IFD walk the same TIFF structure a JPEG would, bounds the walk by its
 // Exif block, and turns every fault of its own structure into false.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program on every photo format: each is listed, renamed and copied as a
 // JPEG is, whatever its name, with the same lines and messages.
 #include "AppTestTree.h"
