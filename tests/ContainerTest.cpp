@@ -61,10 +61,11 @@ struct TResult {
 TResult Read(const fixture::TTempDir& Temp, const std::string& Bytes) {
   const std::string Name = Temp.File("photo.jpg", Bytes); // the name says nothing
   TResult Full, Date;
+  static const std::string DateOnly[] = {"DateTime"};
   for (TResult* R : {&Full, &Date}) {
     rtl::TStringList List;
     try {
-      R->Ok = ReadExifInfo(Name, List, R == &Date ? "DateTime" : "");
+      R->Ok = R == &Date ? ReadExifInfo(Name, List, DateOnly) : ReadExifInfo(Name, List);
     } catch (const std::exception& E) {
       ADD_FAILURE() << "raised " << E.what();
     }
