@@ -212,9 +212,11 @@ void StampFile(const std::string& FileName, const std::string& Date) {
     switch (C.Kind) {
     case TNameChoice::AlreadyNamed:
       rtl::WriteLine("File: " + RelativeName(FileName) + " is already named after its date");
+      Sidecars.Keep();
       return;
     case TNameChoice::AlreadyCopied:
       rtl::WriteLine("File: " + RelativeName(FileName) + " is already copied to " + RelativeName(C.Name));
+      Sidecars.Keep();
       return;
     case TNameChoice::NoneFree:
       rtl::WriteLine("Error, can't find new name for image");

@@ -114,6 +114,8 @@ std::vector<TSidecarFailure> TSidecars::Follow(std::string_view Stem, const TFil
   return Failures;
 }
 
+void TSidecars::Keep() const { Handled.insert(FNames.begin(), FNames.end()); }
+
 bool SidecarHandled(const std::string& FileName) { return !Handled.empty() && Handled.contains(FileName); }
 
 } // namespace app

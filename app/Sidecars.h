@@ -40,6 +40,9 @@ public:
   // Renames or copies each sidecar to Stem + its own ending with Op, which
   // never replaces an entry. Returns the ones that could not follow.
   std::vector<TSidecarFailure> Follow(std::string_view Stem, const TFileOp& Op) const;
+  // For a photo the run leaves where it is: its sidecars stay with it, and a
+  // scan does not meet them as files of their own.
+  void Keep() const;
 
 private:
   std::string NewName(std::string_view Stem, const std::string& Name) const;

@@ -355,25 +355,39 @@ TEST(Sidecars, NamesTheRunCreatedAreNotTakenAgain) {
 
 // A second run leaves the photo, already named, and its sidecars alone.
 TEST(Sidecars, StayWithTheirPhotoOnARerun) {
-  TTree T;
-  Build(T, {{"IMG_1.JPG", Photo}, {"IMG_1.xmp", "x1"}, {"IMG_1.JPG.xmp", "x2"}});
-  EXPECT_EQ(T.Run({"*"}).Out, Shown("IMG_1" + D + ".JPG\n       1 file(s) renamed.\n"));
-  const auto After = Contents(T);
-  const auto R = T.Run({"*"});
-  EXPECT_EQ(R.Out, Shown("File: IMG_1" + D +
-                         ".JPG is already named after its date\n"
-                         "File: IMG_1" +
-                         D +
-                         ".JPG.xmp doesn't contain any image information.\n"
-                         "File: IMG_1" +
-                         D +
-                         ".xmp doesn't contain any image information.\n"
-                         "The system cannot find the file specified.\n"
-                         "       0 file(s) renamed.\n"));
-  EXPECT_EQ(Contents(T), After);
-  EXPECT_EQ(After, (TFiles{{"IMG_1" + D + ".JPG", Photo},
-                           {"IMG_1" + D + ".xmp", "x1"},
-                           {"IMG_1" + D + ".JPG.xmp", "x2"}}));
+  const TFiles Before = {{"IMG_1.JPG", Photo}, {"IMG_1.xmp", "x1"}, {"IMG_1.JPG.xmp", "x2"}};
+  const TFiles Renamed = {
+      {"IMG_1" + D + ".JPG", Photo}, {"IMG_1" + D + ".xmp", "x1"}, {"IMG_1" + D + ".JPG.xmp", "x2"}};
+  const TFiles Copied = With(Before, Renamed);
+  const std::string None = "The system cannot find the file specified.\n       0 file(s) ";
+  const struct {
+    const char* Label;
+    std::vector<std::string> Args;
+    std::string First, Second;
+    TFiles After;
+  } Cases[] = {
+      {"rename",
+       {"*"},
+       "IMG_1" + D + ".JPG\n       1 file(s) renamed.\n",
+       "File: IMG_1" + D + ".JPG is already named after its date\n" + None + "renamed.\n",
+       Renamed},
+      {"copy",
+       {"/c", "*"},
+       "IMG_1" + D + ".JPG\n       1 file(s) copied.\n",
+       "File: IMG_1" + D +
+           ".JPG is already named after its date\nFile: IMG_1.JPG is already copied to IMG_1" + D + ".JPG\n" +
+           None + "copied.\n",
+       Copied},
+  };
+  // The second run leaves the photo alone, and its sidecars with it: they
+  // are not reported as files of their own.
+  for (const auto& C : Cases) {
+    TTree T;
+    Build(T, Before);
+    EXPECT_EQ(T.Run(C.Args).Out, Shown(C.First)) << C.Label;
+    EXPECT_EQ(T.Run(C.Args).Out, Shown(C.Second)) << C.Label;
+    EXPECT_EQ(Contents(T), C.After) << C.Label;
+  }
 }
 
 // ---------------------------------------------------------------------------
