@@ -465,9 +465,10 @@ TEST_F(WindowsProgram, NamesOutsideTheAnsiCodePage) {
 
   R = RunSnapstamp(Temp.Path(), {"*.jpg"});
   EXPECT_EQ(R.Status, 0u);
-  EXPECT_EQ(R.Output, Japanese + " 2001-10-05 12-34-56.jpg\r\n" + Umlaut +
-                          " 2001-10-05 12-34-56 2001-10-05 12-34-56.jpg\r\n" + Later +
-                          " 2001-10-05 12-34-56.jpg\r\n       3 file(s) renamed.\r\n");
+  // The copy already carries its date: a second stamp would only repeat it.
+  EXPECT_EQ(R.Output, Japanese + " 2001-10-05 12-34-56.jpg\r\nFile: " + Umlaut +
+                          " 2001-10-05 12-34-56.jpg is already named after its date\r\n" + Later +
+                          " 2001-10-05 12-34-56.jpg\r\n       2 file(s) renamed.\r\n");
   EXPECT_TRUE(fs::exists(Utf8Path(Japanese + " 2001-10-05 12-34-56.jpg")));
   EXPECT_FALSE(fs::exists(Utf8Path(Japanese + ".jpg")));
 }
