@@ -47,22 +47,31 @@ function program(command, tokens, n, i, name) {
   sub(/ +[0-9.]+ sec$/, "", result)
   sub(/ +#.*$/, "", name)
   sub(/ +$/, "", name)
-  p = (id in prog) ? prog[id] : "other"
-  programs[p] = 1
-  total++
-  if (result ~ /^Passed/) {
-    passed[p]++
-  } else if (result ~ /Skipped|Disabled/) {
-    skipped[p]++
-  } else {
-    failed[p]++
-    failures[++nfail] = id
-    failname[id] = name
-    failresult[id] = result
-  }
+  # A test tried again (ctest --repeat until-pass) counts by its last try.
+  if (!(id in results))
+    ids[++nids] = id
+  results[id] = result
+  names[id] = name
 }
 
 END {
+  for (k = 1; k <= nids; k++) {
+    id = ids[k]
+    result = results[id]
+    p = (id in prog) ? prog[id] : "other"
+    programs[p] = 1
+    total++
+    if (result ~ /^Passed/) {
+      passed[p]++
+    } else if (result ~ /Skipped|Disabled/) {
+      skipped[p]++
+    } else {
+      failed[p]++
+      failures[++nfail] = id
+      failname[id] = names[id]
+      failresult[id] = result
+    }
+  }
   printf "== tests of preset %s: %d run in %d s\n", preset, total, seconds
   n = 0
   for (p in programs)
