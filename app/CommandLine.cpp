@@ -5,8 +5,8 @@
 #include "NamePlan.h"
 #include "Settings.h"
 #include "rtl/AsciiCase.h"
+#include "rtl/CommandLineRules.h"
 #include "rtl/Console.h"
-#include "rtl/FileNames.h"
 #include "rtl/FileSystem.h"
 
 #include <algorithm>

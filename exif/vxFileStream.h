@@ -69,7 +69,6 @@ public:
   void SetByteOrder(uint8_t Value) noexcept { ByteOrder = Value; }
   int32_t GetWindowStart() const noexcept { return WindowStart; }
   int32_t GetWindowCount() const noexcept { return WindowCount; }
-  const std::string& GetFileName() const noexcept { return FileName; }
   // The file's size when it was opened.
   int64_t GetFileSize() const noexcept { return Stream->Size(); }
 

@@ -3,6 +3,7 @@
 
 #include "rtl/Exceptions.h"
 #include "vxContainers.h"
+#include "rtl/NameCompare.h"
 
 #include <algorithm>
 #include <array>

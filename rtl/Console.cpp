@@ -2,7 +2,6 @@
 #include "Console.h"
 
 #include "Exceptions.h"
-#include "FileNames.h"
 
 #include <new>
 #include <string>

@@ -12,6 +12,9 @@
 
 namespace rtl {
 
+// The line end written after every output line ("\n", or "\r\n" on Windows).
+extern const std::string_view LineEnd;
+
 // Writes Text followed by the platform's line end.
 void WriteLine(std::string_view Text);
 // Writes the pieces one after the other, then the line end.

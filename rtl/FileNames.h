@@ -10,8 +10,6 @@ namespace rtl {
 
 // The directory separator ("/" on POSIX, "\" on Windows).
 extern const char PathDelim;
-// The line end written after every output line.
-extern const std::string_view LineEnd;
 
 // Directory part: the name up to and including its last separator (or the
 // colon of a drive prefix); empty when there is none.
@@ -39,13 +37,5 @@ std::string NameAsCreated(std::string_view Name);
 
 // Dir joined with Name, with exactly one separator between them.
 std::string JoinPath(std::string_view Dir, std::string_view Name);
-
-// Whether a command-line argument is an option rather than a file name.
-bool IsOptionArgument(std::string_view Arg) noexcept;
-// Whether a mask reaches outside the start directory or names a path.
-bool IsIllegalMask(std::string_view Mask) noexcept;
-// Whether several file names on the command line form a list run (the
-// shell expands wildcards before the program starts).
-extern const bool ShellExpandsWildcards;
 
 } // namespace rtl

@@ -31,7 +31,6 @@ public:
   // when the first read found the file in the cache.
   void WillNeed(int64_t Offset, int64_t Length) noexcept;
 
-  const std::string& FileName() const noexcept { return FFileName; }
   // The file's size in bytes when it was opened.
   int64_t Size() const noexcept { return FSize; }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "StringList.h"
 
+#include "NameCompare.h"
+
 #include <functional>
 
 namespace rtl {

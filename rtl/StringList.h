@@ -37,11 +37,4 @@ private:
   std::vector<std::string> FLines;
 };
 
-// Compares two list names as the platform compares them for lookups.
-bool SameName(std::string_view A, std::string_view B) noexcept;
-// A key such that SameName(A, B) exactly when FoldName(A) == FoldName(B).
-std::string FoldName(std::string_view Name);
-// Appends FoldName(Name) to Out.
-void AppendFoldedName(std::string& Out, std::string_view Name);
-
 } // namespace rtl

@@ -8,9 +8,12 @@
 #include "RunProgram.h"
 #include "app/ProcessFile.h"
 #include "app/Settings.h"
+#include "rtl/CommandLineRules.h"
+#include "rtl/Console.h"
 #include "rtl/FileNames.h"
 #include "rtl/FileStream.h"
 #include "rtl/FileSystem.h"
+#include "rtl/NameCompare.h"
 #include "rtl/StringList.h"
 #include "rtl/win32/Utf8.h"
 #include "rtl/win32/Win32Api.h"
@@ -283,8 +286,9 @@ TEST_F(WindowsFileSystem, OpenStreamLetsOthersReadButNotWrite) {
   const std::string Name = Temp.File("a.jpg", "abc");
   rtl::TFileStream S(Name, rtl::fmOpenRead | rtl::fmShareDenyWrite);
   {
-    const rtl::TFileStream Reader(Name, rtl::fmOpenRead | rtl::fmShareDenyWrite);
-    EXPECT_EQ(Reader.FileName(), Name);
+    rtl::TFileStream Reader(Name, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+    uint8_t First = 0;
+    EXPECT_EQ(Reader.ReadAt(0, &First, 1), 1);
   }
   const HANDLE Writer = ::CreateFileA(Name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

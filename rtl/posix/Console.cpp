@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
+#include "../Console.h"
+
 #include <cerrno>
 #include <string_view>
 #include <unistd.h>
 
 namespace rtl {
+
+const std::string_view LineEnd = "\n";
 
 bool WriteStdout(std::string_view Data) {
   while (!Data.empty()) {

@@ -4,8 +4,6 @@
 namespace rtl {
 
 const char PathDelim = '/';
-const std::string_view LineEnd = "\n";
-const bool ShellExpandsWildcards = true;
 
 std::string_view ExtractFilePath(std::string_view Name) noexcept {
   const size_t Slash = Name.rfind('/');
@@ -43,16 +41,6 @@ std::string JoinPath(std::string_view Dir, std::string_view Name) {
     R += '/';
   R += Name;
   return R;
-}
-
-// "/i" is an option; "/home/me/a.jpg" is a file name.
-bool IsOptionArgument(std::string_view Arg) noexcept {
-  return !Arg.empty() && Arg.front() == '/' && Arg.find('/', 1) == std::string_view::npos;
-}
-
-bool IsIllegalMask(std::string_view Mask) noexcept {
-  return Mask.find("..") != std::string_view::npos || Mask.find('\\') != std::string_view::npos ||
-         Mask.find('/') != std::string_view::npos;
 }
 
 } // namespace rtl

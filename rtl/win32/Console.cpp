@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "../Console.h"
 #include "Utf8.h"
 #include "Win32Api.h"
 
@@ -6,6 +7,8 @@
 #include <string_view>
 
 namespace rtl {
+
+const std::string_view LineEnd = "\r\n";
 
 namespace {
 

@@ -1,14 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "../FileNames.h"
-#include "../StringList.h"
+#include "../NameCompare.h"
 #include "Utf8.h"
 
 namespace rtl {
 
 const char PathDelim = '\\';
-const std::string_view LineEnd = "\r\n";
-// The Windows shell hands wildcards to the program unexpanded.
-const bool ShellExpandsWildcards = false;
 
 namespace {
 
@@ -76,13 +73,6 @@ std::string JoinPath(std::string_view Dir, std::string_view Name) {
     R += '\\';
   R += Name;
   return R;
-}
-
-// Every argument that starts with "/" is an option, known or not.
-bool IsOptionArgument(std::string_view Arg) noexcept { return !Arg.empty() && Arg.front() == '/'; }
-
-bool IsIllegalMask(std::string_view Mask) noexcept {
-  return Mask.find("..") != std::string_view::npos || Mask.find('\\') != std::string_view::npos;
 }
 
 } // namespace rtl

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "../StringList.h"
+#include "../NameCompare.h"
 #include "Utf8.h"
 #include "Win32Api.h"
 

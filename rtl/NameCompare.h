@@ -1,0 +1,17 @@
+// How the platform compares tag names for lookups: A-Z folded to a-z on
+// POSIX, the user locale's case-insensitive comparison on Windows.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace rtl {
+
+// Compares two list names as the platform compares them for lookups.
+bool SameName(std::string_view A, std::string_view B) noexcept;
+// A key such that SameName(A, B) exactly when FoldName(A) == FoldName(B).
+std::string FoldName(std::string_view Name);
+// Appends FoldName(Name) to Out.
+void AppendFoldedName(std::string& Out, std::string_view Name);
+
+} // namespace rtl

@@ -1,0 +1,17 @@
+#include "../CommandLineRules.h"
+
+namespace rtl {
+
+const bool ShellExpandsWildcards = true;
+
+// "/i" is an option; "/home/me/a.jpg" is a file name.
+bool IsOptionArgument(std::string_view Arg) noexcept {
+  return !Arg.empty() && Arg.front() == '/' && Arg.find('/', 1) == std::string_view::npos;
+}
+
+bool IsIllegalMask(std::string_view Mask) noexcept {
+  return Mask.find("..") != std::string_view::npos || Mask.find('\\') != std::string_view::npos ||
+         Mask.find('/') != std::string_view::npos;
+}
+
+} // namespace rtl
