@@ -58,25 +58,6 @@ std::optional<int> ParseFileList(const std::vector<std::string>& Args) {
 
 } // namespace
 
-void ResetSettings(const std::string& Dir) {
-  StartDir = Dir;
-  InfoMode = false;
-  CopyMode = false;
-  Recursive = false;
-  UsePrefix = true;
-  Tag.clear();
-  UseSidecars = true;
-  FileArg.clear();
-  MaskMode = false;
-  FileCount = 0;
-  FileList.clear();
-  DryRun = false;
-  KeepGoing = false;
-  DateTags = DefaultDateTags;
-  PassedOver = 0;
-  ClearPlan();
-}
-
 void ShowUsage() {
   rtl::WriteLine("");
   rtl::WriteLine("Snapstamp, copyright (C) 2026 the Snapstamp authors");
