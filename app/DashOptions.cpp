@@ -42,7 +42,7 @@ std::optional<int> SetDateTags(std::string_view List) {
     const std::string_view Name = List.substr(0, Comma);
     if (Name.empty())
       return Refuse("option '--date' needs tag names separated by commas");
-    if (!IsTagName(Name))
+    if (!exif::IsTagName(Name))
       return Refuse("unknown tag name '" + std::string(Name) + "' for '--date'");
     Tags.emplace_back(Name);
     if (Comma == std::string_view::npos)

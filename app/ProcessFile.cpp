@@ -243,7 +243,7 @@ void StampFile(const std::string& FileName, const std::string& Date) {
 std::optional<bool> ReadTags(const std::string& FileName, rtl::TStringList& List) {
   try {
     // Renaming needs only the dates: the other values are checked, not formatted.
-    return ReadExifInfo(FileName, List, InfoMode ? std::span<const std::string>() : DateTags);
+    return exif::ReadExifInfo(FileName, List, InfoMode ? std::span<const std::string>() : DateTags);
   } catch (const rtl::Exception& E) {
     if (!KeepGoing)
       throw;

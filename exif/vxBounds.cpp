@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace exif {
+
 TvxSpan CheckedSpan(uint64_t Offset, uint64_t Size, const TvxSpan& Within, const char* Message) {
   const auto Start = static_cast<uint64_t>(std::max<int64_t>(Within.Start, 0));
   const auto End = static_cast<uint64_t>(std::max<int64_t>(Within.End, Within.Start));
@@ -22,3 +24,5 @@ void TvxLimit::Step() {
   if (++Count > Max)
     throw rtl::Exception(Message);
 }
+
+} // namespace exif

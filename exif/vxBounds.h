@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace exif {
+
 // The file offsets [Start, End).
 struct TvxSpan {
   int64_t Start = 0;
@@ -34,3 +36,5 @@ private:
   int64_t Count = 0;
   const char* Message;
 };
+
+} // namespace exif

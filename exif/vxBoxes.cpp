@@ -3,6 +3,8 @@
 
 #include "rtl/Exceptions.h"
 
+namespace exif {
+
 namespace {
 
 constexpr const char* PastTheBox = "Box content past the end of its box";
@@ -15,7 +17,7 @@ TvxBoxReader::TvxBoxReader(TvxExifStream& AStream, const TvxSpan& AWithin) noexc
 
 void TvxBoxReader::Enter(uint64_t Bytes) {
   const TvxSpan Read = CheckedSpan(static_cast<uint64_t>(Pos), Bytes, Within, PastTheBox);
-  Stream.SetByteOrder(1);
+  Stream.SetByteOrder(TByteOrder::BigEndian);
   Stream.SetPosition(Read.Start);
   Pos = Read.End;
 }
@@ -98,3 +100,5 @@ bool TvxBoxWalk::Find(uint32_t Type, TvxBox& Box) {
       return true;
   return false;
 }
+
+} // namespace exif

@@ -11,6 +11,8 @@
 #include <array>
 #include <cstdint>
 
+namespace exif {
+
 struct TvxBox {
   uint32_t Type = 0;
   TvxSpan Whole;   // header and content
@@ -73,3 +75,5 @@ private:
   TvxLimit OwnCount{MaxBoxes, "Too many boxes"};
   TvxLimit& Count;
 };
+
+} // namespace exif

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+namespace exif {
+
 // A four-character code as a big-endian 32-bit value ('eXIf', 'meta').
 constexpr uint32_t FourCC(const char (&Code)[5]) noexcept {
   return static_cast<uint32_t>(static_cast<uint8_t>(Code[0])) << 24 |
@@ -46,3 +48,5 @@ bool ReadJpegXlExif(TvxExifStream& S, rtl::TStringList& List);
 bool ReadRafExif(TvxExifStream& S, rtl::TStringList& List);
 bool ReadPngExif(TvxExifStream& S, rtl::TStringList& List);
 bool ReadWebPExif(TvxExifStream& S, rtl::TStringList& List);
+
+} // namespace exif

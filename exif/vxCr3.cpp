@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace exif {
+
 namespace {
 
 // The extended type of the 'uuid' box that holds the CMT boxes.
@@ -43,7 +45,7 @@ TCmtBoxes FindCmtBoxes(TvxBoxWalk& Top) {
 }
 
 // One CMT box read as a TIFF structure whose IFD0 is of Kind.
-bool ReadCmt(TvxExifStream& S, const TvxSpan& Cmt, uint8_t Kind, rtl::TStringList& List) {
+bool ReadCmt(TvxExifStream& S, const TvxSpan& Cmt, TDirectoryKind Kind, rtl::TStringList& List) {
   if (Cmt.Size() < 8)
     return false; // no room for a TIFF header
   return S.ReadTiff({Cmt.Start, Cmt.End - 1}, Kind, List);
@@ -59,12 +61,14 @@ bool ReadCr3Exif(TvxExifStream& S, rtl::TStringList& List) {
   const TCmtBoxes C = FindCmtBoxes(Top);
   if (!C.Main)
     return false;
-  const bool Ok = ReadCmt(S, *C.Main, 0, List);
+  const bool Ok = ReadCmt(S, *C.Main, TDirectoryKind::Main, List);
   // As for an Exif IFD reached through its pointer: a failure shows as an
   // error line, and the main directory's result stands.
   constexpr uint16_t TagExifIFD = 0x8769;
-  if (C.Exif && !ReadCmt(S, *C.Exif, 1, List) &&
-      S.Keeps(TagName(0, TagExifIFD)))
-    List.Add(TagName(0, TagExifIFD) + "=[ ERROR ]");
+  if (C.Exif && !ReadCmt(S, *C.Exif, TDirectoryKind::Exif, List) &&
+      S.Keeps(TagName(TDirectoryKind::Main, TagExifIFD)))
+    List.Add(TagName(TDirectoryKind::Main, TagExifIFD) + "=[ ERROR ]");
   return Ok;
 }
+
+} // namespace exif

@@ -8,4 +8,8 @@
 #include "vxBounds.h"
 #include "vxJpegInfo.h"
 
+namespace exif {
+
 bool ReadExifItem(TvxExifStream& S, const TvxSpan& Item, rtl::TStringList& List);
+
+} // namespace exif

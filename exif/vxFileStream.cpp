@@ -8,6 +8,8 @@
 #include <limits>
 #include <string>
 
+namespace exif {
+
 namespace {
 
 int32_t ToPosition(int64_t Value) noexcept {
@@ -87,3 +89,5 @@ void TvxFileStream::WillNeed(int64_t Pos, int64_t Length) noexcept {
 }
 
 void TvxFileStream::SetPosition(int64_t Value) { Position = ToPosition(Value); }
+
+} // namespace exif

@@ -11,6 +11,14 @@
 #include <memory>
 #include <string>
 
+namespace exif {
+
+// Byte order of the values in a TIFF block: "II" or "MM" in its header.
+enum class TByteOrder : uint8_t {
+  LittleEndian = 0, // "II"
+  BigEndian = 1,    // "MM"
+};
+
 class TvxFileStream {
 public:
   // Opens FileName and loads the first window. Raises rtl::EFOpenError when
@@ -40,13 +48,14 @@ public:
   uint16_t ReadWord() {
     const uint16_t B1 = ReadByte();
     const uint16_t B2 = ReadByte();
-    return ByteOrder == 1 ? static_cast<uint16_t>(B1 << 8 | B2) : static_cast<uint16_t>(B2 << 8 | B1);
+    return ByteOrder == TByteOrder::BigEndian ? static_cast<uint16_t>(B1 << 8 | B2)
+                                              : static_cast<uint16_t>(B2 << 8 | B1);
   }
   // Callers treat the 32 bits as signed; the conversion is modular in C++20.
   int32_t ReadLong() {
     const uint32_t W1 = ReadWord();
     const uint32_t W2 = ReadWord();
-    return static_cast<int32_t>(ByteOrder == 1 ? (W1 << 16 | W2) : (W2 << 16 | W1));
+    return static_cast<int32_t>(ByteOrder == TByteOrder::BigEndian ? (W1 << 16 | W2) : (W2 << 16 | W1));
   }
   // Stores characters into S from its start while Eof is false and fewer
   // than Len are stored; returns the number stored. S must hold Len bytes.
@@ -65,8 +74,8 @@ public:
   virtual void SetPosition(int64_t Value);
 
   int32_t GetPosition() const noexcept { return Position; }
-  uint8_t GetByteOrder() const noexcept { return ByteOrder; }
-  void SetByteOrder(uint8_t Value) noexcept { ByteOrder = Value; }
+  TByteOrder GetByteOrder() const noexcept { return ByteOrder; }
+  void SetByteOrder(TByteOrder Value) noexcept { ByteOrder = Value; }
   int32_t GetWindowStart() const noexcept { return WindowStart; }
   int32_t GetWindowCount() const noexcept { return WindowCount; }
   // The file's size when it was opened.
@@ -85,5 +94,7 @@ private:
   int32_t WindowStart = 0;
   int32_t WindowCount = 0;
   int32_t Position = 0;
-  uint8_t ByteOrder = 1; // 1 = big-endian, 0 = little-endian
+  TByteOrder ByteOrder = TByteOrder::BigEndian;
 };
+
+} // namespace exif

@@ -6,6 +6,8 @@
 #include <array>
 #include <string_view>
 
+namespace exif {
+
 namespace {
 
 // Enough for the longest signature, RAF's 16 bytes.
@@ -105,3 +107,5 @@ bool ReadContainerExif(TvxExifStream& S, rtl::TStringList& List) {
     return false;
   }
 }
+
+} // namespace exif

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace exif {
+
 namespace {
 
 // A phone's tiled image lists about a hundred items; sixty-five thousand
@@ -137,3 +139,5 @@ bool ReadHeifExif(TvxExifStream& S, rtl::TStringList& List) {
     return false;
   return ReadExifItem(S, ItemExtent(S, M, *Id, File), List);
 }
+
+} // namespace exif

@@ -10,6 +10,9 @@
 #include <cctype>
 #include <charconv>
 #include <limits>
+#include <optional>
+
+namespace exif {
 
 namespace {
 
@@ -17,7 +20,19 @@ constexpr uint16_t TagExifIFD = 0x8769;
 constexpr uint16_t TagGPSInfo = 0x8825;
 constexpr uint16_t TagInteroperability = 0xA005;
 
-constexpr int64_t ExifSectionLimit = 0xFFFF;
+// The kind of directory a pointer tag leads to; none for any other tag.
+std::optional<TDirectoryKind> PointedKind(uint16_t Tag) {
+  switch (Tag) {
+  case TagExifIFD:
+    return TDirectoryKind::Exif;
+  case TagGPSInfo:
+    return TDirectoryKind::GPS;
+  case TagInteroperability:
+    return TDirectoryKind::Interoperability;
+  default:
+    return std::nullopt;
+  }
+}
 
 struct TTagName {
   uint16_t Tag;
@@ -139,6 +154,20 @@ template <size_t N> const char* FindTag(const TTagName (&Table)[N], uint16_t Tag
   const auto* It = std::lower_bound(std::begin(Table), std::end(Table), Tag,
                                     [](const TTagName& E, uint16_t T) { return E.Tag < T; });
   return (It != std::end(Table) && It->Tag == Tag) ? It->Name : nullptr;
+}
+
+// The main directories and the Exif directory share one table.
+const char* FindTag(TDirectoryKind Kind, uint16_t Tag) {
+  switch (Kind) {
+  case TDirectoryKind::Main:
+  case TDirectoryKind::Exif:
+    return FindTag(MainTags, Tag);
+  case TDirectoryKind::GPS:
+    return FindTag(GPSTags, Tag);
+  case TDirectoryKind::Interoperability:
+    return FindTag(InteroperabilityTags, Tag);
+  }
+  return nullptr; // a kind without a table
 }
 
 template <typename T> void AppendDecimal(std::string& S, T Value) {
@@ -315,11 +344,11 @@ bool TvxExifStream::Keeps(std::string_view Name) const {
          });
 }
 
-bool TvxExifStream::ReadIFD(int32_t Offset, uint8_t Kind, rtl::TStringList& List) {
+bool TvxExifStream::ReadIFD(int32_t Offset, TDirectoryKind Kind, rtl::TStringList& List) {
   return ReadIFDAt(Offset, Kind, List, 1);
 }
 
-bool TvxExifStream::ReadIFDAt(int32_t Offset, uint8_t Kind, rtl::TStringList& List, int Depth) {
+bool TvxExifStream::ReadIFDAt(int32_t Offset, TDirectoryKind Kind, rtl::TStringList& List, int Depth) {
   const int64_t Start = static_cast<int64_t>(ExifBase) + Offset;
   // Loops and runaway nesting fail the directory instead of hanging.
   if (Depth > MaxDepth || !VisitedDirectories.insert(Start).second)
@@ -331,7 +360,7 @@ bool TvxExifStream::ReadIFDAt(int32_t Offset, uint8_t Kind, rtl::TStringList& Li
   }
 }
 
-bool TvxExifStream::ReadEntries(int64_t Start, uint8_t Kind, rtl::TStringList& List, int Depth) {
+bool TvxExifStream::ReadEntries(int64_t Start, TDirectoryKind Kind, rtl::TStringList& List, int Depth) {
   SetPosition(Start);
   const uint16_t N = ReadWord();
   Spend(2 + 4 + 12 * static_cast<int64_t>(N));
@@ -341,20 +370,7 @@ bool TvxExifStream::ReadEntries(int64_t Start, uint8_t Kind, rtl::TStringList& L
     const uint16_t Type = ReadWord();
     const int32_t Count = ReadLong();
     const int32_t V = ReadLong();
-    uint8_t SubKind = 0;
-    switch (Tag) {
-    case TagExifIFD:
-      SubKind = 1;
-      break;
-    case TagGPSInfo:
-      SubKind = 2;
-      break;
-    case TagInteroperability:
-      SubKind = 3;
-      break;
-    default:
-      break;
-    }
+    const std::optional<TDirectoryKind> SubKind = PointedKind(Tag);
     TTagNameBuffer NameBuffer{};
     const std::string_view Name = TagNameView(Kind, Tag, NameBuffer);
     const bool Keep = Keeps(Name);
@@ -364,9 +380,9 @@ bool TvxExifStream::ReadEntries(int64_t Start, uint8_t Kind, rtl::TStringList& L
     std::string Line;
     if (Keep)
       Line.append(Name).append("=");
-    FormatValue(E, Type, Count, V, Keep && SubKind == 0, Line);
-    if (SubKind != 0) {
-      if (!ReadIFDAt(V, SubKind, List, Depth + 1) && Keep)
+    FormatValue(E, Type, Count, V, Keep && !SubKind, Line);
+    if (SubKind) {
+      if (!ReadIFDAt(V, *SubKind, List, Depth + 1) && Keep)
         List.Add(std::move(Line.append("[ ERROR ]")));
     } else if (Keep) {
       List.Add(std::move(Line));
@@ -381,17 +397,17 @@ bool TvxExifStream::ReadEntries(int64_t Start, uint8_t Kind, rtl::TStringList& L
   return ReadIFDAt(Next, Kind, List, Depth + 1);
 }
 
-bool TvxExifStream::ReadTiff(const TvxExifBlock& Block, uint8_t Kind, rtl::TStringList& List) {
+bool TvxExifStream::ReadTiff(const TvxExifBlock& Block, TDirectoryKind Kind, rtl::TStringList& List) {
   // Containers hand over bases inside the file, which positions reach.
   ExifBase = static_cast<int32_t>(Block.Base);
   ExifLimit = Block.Limit;
   SetPosition(Block.Base);
   switch (ReadWord()) {
-  case 0x4949:
-    SetByteOrder(0);
+  case 0x4949: // "II"
+    SetByteOrder(TByteOrder::LittleEndian);
     break;
-  case 0x4D4D:
-    SetByteOrder(1);
+  case 0x4D4D: // "MM"
+    SetByteOrder(TByteOrder::BigEndian);
     break;
   default:
     return false;
@@ -428,7 +444,7 @@ bool ReadJpegExif(TvxExifStream& S, int64_t Start, rtl::TStringList& List) {
   if (S.ReadWord() != 0)
     return false;
   const int64_t Base = S.GetPosition();
-  return S.ReadTiff({Base, Base + ExifSectionLimit}, 0, List);
+  return S.ReadTiff({Base, Base + TvxExifStream::SectionLimit}, TDirectoryKind::Main, List);
 }
 
 bool ReadExifInfo(const std::string& FileName, rtl::TStringList& List,
@@ -440,37 +456,21 @@ bool ReadExifInfo(const std::string& FileName, rtl::TStringList& List,
   return ReadContainerExif(S, List);
 }
 
-std::string_view TagNameView(uint8_t Kind, uint16_t Tag, TTagNameBuffer& Buffer) {
-  const char* Name = nullptr;
-  switch (Kind) {
-  case 0:
-  case 1:
-    Name = FindTag(MainTags, Tag);
-    break;
-  case 2:
-    Name = FindTag(GPSTags, Tag);
-    break;
-  case 3:
-    Name = FindTag(InteroperabilityTags, Tag);
-    break;
-  default:
-    break;
-  }
-  if (Name != nullptr)
+std::string_view TagNameView(TDirectoryKind Kind, uint16_t Tag, TTagNameBuffer& Buffer) {
+  if (const char* Name = FindTag(Kind, Tag))
     return Name;
-  static constexpr char Digits[] = "0123456789ABCDEF";
   Buffer = {'T',
             'a',
             'g',
             ' ',
-            Digits[Tag >> 12],
-            Digits[(Tag >> 8) & 0xF],
-            Digits[(Tag >> 4) & 0xF],
-            Digits[Tag & 0xF]};
+            HexDigits[Tag >> 12],
+            HexDigits[(Tag >> 8) & 0xF],
+            HexDigits[(Tag >> 4) & 0xF],
+            HexDigits[Tag & 0xF]};
   return {Buffer.data(), Buffer.size()};
 }
 
-std::string TagName(uint8_t Kind, uint16_t Tag) {
+std::string TagName(TDirectoryKind Kind, uint16_t Tag) {
   TTagNameBuffer Buffer{};
   return std::string(TagNameView(Kind, Tag, Buffer));
 }
@@ -502,3 +502,5 @@ bool IsTagName(std::string_view Name) {
   const std::vector<std::string_view> Names = KnownTagNames();
   return std::any_of(Names.begin(), Names.end(), [&](std::string_view N) { return rtl::SameName(N, Name); });
 }
+
+} // namespace exif

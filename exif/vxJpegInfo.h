@@ -15,6 +15,16 @@
 #include <unordered_set>
 #include <vector>
 
+namespace exif {
+
+// The kinds of directory; each has its own table of tag names.
+enum class TDirectoryKind : uint8_t {
+  Main,             // IFD0 and the directories chained after it
+  Exif,             // reached through tag 8769
+  GPS,              // reached through tag 8825
+  Interoperability, // reached through tag A005
+};
+
 // Where a container keeps its TIFF structure: the file offset of the TIFF
 // header, the last position the IFD walk may move to (the end of the Exif
 // block), and the magic number the header must carry.
@@ -33,20 +43,23 @@ public:
 
   // Reads the directory at ExifBase + Offset, the directories it points to
   // and those chained after it. Never raises; false when any of it failed.
-  bool ReadIFD(int32_t Offset, uint8_t Kind, rtl::TStringList& List);
+  bool ReadIFD(int32_t Offset, TDirectoryKind Kind, rtl::TStringList& List);
 
   // Sets ExifBase and ExifLimit from Block, reads the TIFF header there and
   // then the directory chain it points to as directories of Kind. False for
   // an unknown byte order or magic number; a header that runs out of the
   // file raises "Out of bounds".
-  bool ReadTiff(const TvxExifBlock& Block, uint8_t Kind, rtl::TStringList& List);
+  bool ReadTiff(const TvxExifBlock& Block, TDirectoryKind Kind, rtl::TStringList& List);
 
   int32_t ExifBase = 0;
   // No bound until a container sets it; then the end of its Exif block,
-  // ExifBase + 65535 for a JPEG file. Next-directory offsets above
+  // ExifBase + SectionLimit for a JPEG file. Next-directory offsets above
   // ExifLimit - ExifBase fail their directory.
   int64_t ExifLimit = NoLimit;
   static constexpr int64_t NoLimit = std::numeric_limits<int64_t>::max();
+  // The farthest offset from ExifBase a JPEG file's Exif data can reach: it
+  // lives in one segment, whose length is a 16-bit number.
+  static constexpr int32_t SectionLimit = 0xFFFF;
   // When not empty, only lines of these names are added to the list.
   std::span<const std::string> OnlyNames;
   // Whether lines named Name go into the list.
@@ -59,8 +72,8 @@ public:
   static constexpr int64_t ReadBudget = 1024 * 1024;
 
 private:
-  bool ReadIFDAt(int32_t Offset, uint8_t Kind, rtl::TStringList& List, int Depth);
-  bool ReadEntries(int64_t Start, uint8_t Kind, rtl::TStringList& List, int Depth);
+  bool ReadIFDAt(int32_t Offset, TDirectoryKind Kind, rtl::TStringList& List, int Depth);
+  bool ReadEntries(int64_t Start, TDirectoryKind Kind, rtl::TStringList& List, int Depth);
   // Appends the value text of one entry to Text; with Keep false the values
   // are only checked to be readable, with the same outcome, and nothing is
   // appended.
@@ -91,12 +104,13 @@ bool IsTagName(std::string_view Name);
 // Every known tag name, in table order, each once.
 std::vector<std::string_view> KnownTagNames();
 
-// Display name of a tag in a directory of the given kind
-// (0 main, 1 Exif, 2 GPS, 3 Interoperability).
-std::string TagName(uint8_t Kind, uint16_t Tag);
+// Display name of a tag in a directory of the given kind.
+std::string TagName(TDirectoryKind Kind, uint16_t Tag);
 // The same without allocating: "Tag XXXX" names are built in Buffer.
 using TTagNameBuffer = std::array<char, 8>;
-std::string_view TagNameView(uint8_t Kind, uint16_t Tag, TTagNameBuffer& Buffer);
+std::string_view TagNameView(TDirectoryKind Kind, uint16_t Tag, TTagNameBuffer& Buffer);
 
 // S without the characters below code 32.
 std::string StripControl(std::string_view S);
+
+} // namespace exif

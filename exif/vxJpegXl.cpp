@@ -5,6 +5,8 @@
 #include "vxBoxes.h"
 #include "vxExifItem.h"
 
+namespace exif {
+
 bool ReadJpegXlExif(TvxExifStream& S, rtl::TStringList& List) {
   TvxBoxWalk Top(S, ReachableFile(S.GetFileSize()));
   TvxBox Exif;
@@ -12,3 +14,5 @@ bool ReadJpegXlExif(TvxExifStream& S, rtl::TStringList& List) {
     return false;
   return ReadExifItem(S, Exif.Content, List);
 }
+
+} // namespace exif

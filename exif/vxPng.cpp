@@ -5,6 +5,8 @@
 
 #include "rtl/Exceptions.h"
 
+namespace exif {
+
 namespace {
 
 constexpr int64_t SignatureSize = 8;
@@ -19,7 +21,7 @@ constexpr int64_t MaxChunks = 100000;
 // The data of the first 'eXIf' chunk before 'IEND'; false when there is none.
 bool FindExifChunk(TvxExifStream& S, const TvxSpan& File, TvxSpan& Data) {
   TvxLimit Chunks(MaxChunks, "Too many chunks");
-  S.SetByteOrder(1);
+  S.SetByteOrder(TByteOrder::BigEndian);
   for (int64_t Pos = SignatureSize; Pos < File.End;) {
     Chunks.Step();
     CheckedSpan(static_cast<uint64_t>(Pos), ChunkOverhead, File, "Chunk header past the end of the file");
@@ -49,5 +51,7 @@ bool ReadPngExif(TvxExifStream& S, rtl::TStringList& List) {
   if (!FindExifChunk(S, File, Data))
     return false;
   CheckedSpan(static_cast<uint64_t>(Data.Start), 8, Data, "TIFF header past the end of the Exif block");
-  return S.ReadTiff({Data.Start, Data.End - 1}, 0, List);
+  return S.ReadTiff({Data.Start, Data.End - 1}, TDirectoryKind::Main, List);
 }
+
+} // namespace exif

@@ -4,6 +4,8 @@
 #include "vxBounds.h"
 #include "vxContainers.h"
 
+namespace exif {
+
 namespace {
 
 // Big-endian offset and length of the embedded JPEG.
@@ -15,7 +17,7 @@ constexpr int64_t JpegLengthAt = 88;
 bool ReadRafExif(TvxExifStream& S, rtl::TStringList& List) {
   const TvxSpan File = ReachableFile(S.GetFileSize());
   CheckedSpan(JpegOffsetAt, JpegLengthAt + 4 - JpegOffsetAt, File, "RAF header past the end of the file");
-  S.SetByteOrder(1);
+  S.SetByteOrder(TByteOrder::BigEndian);
   S.SetPosition(JpegOffsetAt);
   const auto Offset = static_cast<uint32_t>(S.ReadLong());
   S.SetPosition(JpegLengthAt);
@@ -25,3 +27,5 @@ bool ReadRafExif(TvxExifStream& S, rtl::TStringList& List) {
     return false; // as for an empty JPEG file
   return ReadJpegExif(S, Jpeg.Start, List);
 }
+
+} // namespace exif

@@ -6,8 +6,12 @@
 #include "vxBounds.h"
 #include "vxContainers.h"
 
+namespace exif {
+
 bool ReadTiffFileExif(TvxExifStream& S, uint16_t Magic, rtl::TStringList& List) {
   const TvxSpan File = ReachableFile(S.GetFileSize());
   const TvxSpan Header = CheckedSpan(0, 8, File, "TIFF header past the end of the file");
-  return S.ReadTiff({Header.Start, File.End - 1, Magic}, 0, List);
+  return S.ReadTiff({Header.Start, File.End - 1, Magic}, TDirectoryKind::Main, List);
 }
+
+} // namespace exif

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace exif {
+
 namespace {
 
 // "RIFF", the RIFF size, "WEBP".
@@ -19,7 +21,7 @@ constexpr int64_t MaxChunks = 10000;
 // The RIFF payload, checked against the file.
 TvxSpan RiffSpan(TvxExifStream& S, const TvxSpan& File) {
   CheckedSpan(0, RiffHeaderSize, File, "RIFF header past the end of the file");
-  S.SetByteOrder(0);
+  S.SetByteOrder(TByteOrder::LittleEndian);
   S.SetPosition(4);
   const auto Size = static_cast<uint32_t>(S.ReadLong());
   return CheckedSpan(8, Size, File, "RIFF size past the end of the file");
@@ -32,9 +34,9 @@ bool FindExifChunk(TvxExifStream& S, const TvxSpan& Riff, TvxSpan& Data) {
     CheckedSpan(static_cast<uint64_t>(Pos), ChunkHeaderSize, Riff,
                 "Chunk header past the end of the RIFF data");
     S.SetPosition(Pos);
-    S.SetByteOrder(1);
+    S.SetByteOrder(TByteOrder::BigEndian);
     const auto Type = static_cast<uint32_t>(S.ReadLong());
-    S.SetByteOrder(0);
+    S.SetByteOrder(TByteOrder::LittleEndian);
     const auto Size = static_cast<uint32_t>(S.ReadLong());
     const TvxSpan Chunk = CheckedSpan(static_cast<uint64_t>(Pos + ChunkHeaderSize), Size, Riff,
                                       "Chunk past the end of the RIFF data");
@@ -66,5 +68,7 @@ bool ReadWebPExif(TvxExifStream& S, rtl::TStringList& List) {
     return false;
   const TvxSpan Header = CheckedSpan(static_cast<uint64_t>(TiffStart(S, Data)), 8, Data,
                                      "TIFF header past the end of the Exif block");
-  return S.ReadTiff({Header.Start, Data.End - 1}, 0, List);
+  return S.ReadTiff({Header.Start, Data.End - 1}, TDirectoryKind::Main, List);
 }
+
+} // namespace exif

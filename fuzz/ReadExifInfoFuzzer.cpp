@@ -4,6 +4,7 @@
 // cost a write and an open, not a create and an unlink.
 #include "exif/vxJpegInfo.h"
 #include "rtl/Exceptions.h"
+#include "rtl/NameCompare.h"
 #include "rtl/StringList.h"
 
 #include <algorithm>
@@ -84,7 +85,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 std::string Outcome(rtl::TStringList& List, std::span<const std::string> OnlyNames) {
   List.Clear();
   try {
-    return ReadExifInfo(InputPath, List, OnlyNames) ? "true" : "false";
+    return exif::ReadExifInfo(InputPath, List, OnlyNames) ? "true" : "false";
   } catch (const rtl::EFOpenError&) {
     Fail("the input file could not be opened");
   } catch (const rtl::Exception& E) {

@@ -44,7 +44,7 @@ TEST(Completion, OffersEveryOptionAndTagName) {
       }
     }
     // Pointer tags carry blanks in their names and never a date.
-    for (const std::string_view Name : KnownTagNames())
+    for (const std::string_view Name : exif::KnownTagNames())
       if (Name.find(' ') == std::string_view::npos) {
         EXPECT_TRUE(HasWord(Text, std::string(Name))) << Script << ": " << Name;
       }

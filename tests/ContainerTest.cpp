@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+namespace exif {
 namespace {
 
 using fixture::BE32;
@@ -501,3 +502,4 @@ TEST(ContainerFiles, Write) {
 }
 
 } // namespace
+} // namespace exif

@@ -16,6 +16,7 @@
 #include <unistd.h>
 #endif
 
+namespace exif {
 namespace {
 
 constexpr uint16_t OpenMode = 0x20;
@@ -48,7 +49,7 @@ protected:
 TEST_F(FileStreamTest, EmptyFileIsEofAndEveryReadFails) {
   TvxFileStream S(Temp.File("empty", ""), OpenMode);
   EXPECT_TRUE(S.Eof());
-  EXPECT_EQ(S.GetByteOrder(), 1);
+  EXPECT_EQ(S.GetByteOrder(), TByteOrder::BigEndian);
   ExpectOutOfBounds([&] { S.ReadByte(); });
   ExpectOutOfBounds([&] { S.ReadByteAt(0); });
   EXPECT_EQ(S.GetPosition(), 0);
@@ -72,12 +73,13 @@ TEST_F(FileStreamTest, LastByteReadsAndTheOneAfterFailsKeepingPosition) {
 
 TEST_F(FileStreamTest, WordAndLongFollowByteOrder) {
   struct TCase {
-    uint8_t ByteOrder;
+    TByteOrder ByteOrder;
     uint16_t Word;
     uint32_t Long;
   };
-  for (const TCase& C : {TCase{1, 0x1234, 0x12345678}, TCase{0, 0x3412, 0x78563412}}) {
-    SCOPED_TRACE(int{C.ByteOrder});
+  for (const TCase& C : {TCase{TByteOrder::BigEndian, 0x1234, 0x12345678},
+                         TCase{TByteOrder::LittleEndian, 0x3412, 0x78563412}}) {
+    SCOPED_TRACE(static_cast<int>(C.ByteOrder));
     TvxFileStream S(Temp.File("order", "\x12\x34\x56\x78"), OpenMode);
     S.SetByteOrder(C.ByteOrder);
     EXPECT_EQ(S.ReadWord(), C.Word);
@@ -97,9 +99,9 @@ TEST_F(FileStreamTest, LongIsSignedAndWordUnsigned) {
 TEST_F(FileStreamTest, ValuesStraddlingTheWindowEdgeReadAsInOnePiece) {
   const std::string Bytes = Pattern(3000);
   const auto Name = Temp.File("pattern", Bytes);
-  for (uint8_t Order : {uint8_t{0}, uint8_t{1}})
+  for (const TByteOrder Order : {TByteOrder::LittleEndian, TByteOrder::BigEndian})
     for (int32_t At : {1021, 1022, 1023}) {
-      SCOPED_TRACE(testing::Message() << "order " << int{Order} << " at " << At);
+      SCOPED_TRACE(testing::Message() << "order " << static_cast<int>(Order) << " at " << At);
       // One stream reads through the edge of the first window, the other
       // starts its window at the value.
       TvxFileStream Edge(Name, OpenMode), Fresh(Name, OpenMode);
@@ -255,3 +257,4 @@ TEST_F(FileStreamTest, FirstReadGivesTheFileWhateverTheCacheHolds) {
 }
 
 } // namespace
+} // namespace exif

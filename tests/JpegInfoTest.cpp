@@ -3,6 +3,7 @@
 
 #include "ExifFixture.h"
 #include "rtl/Exceptions.h"
+#include "rtl/NameCompare.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+namespace exif {
 namespace {
 
 using fixture::ExifPointer;
@@ -97,48 +99,53 @@ constexpr std::chrono::seconds Quickly{10};
 // Tag names and control characters
 
 TEST(TagNameTest, NamesComeFromTheTableOfTheDirectoryKind) {
+  constexpr auto Main = TDirectoryKind::Main, Exif = TDirectoryKind::Exif, GPS = TDirectoryKind::GPS,
+                 Interop = TDirectoryKind::Interoperability;
+  // Values outside the enumeration, as a cast could make them.
+  constexpr auto Kind4 = static_cast<TDirectoryKind>(4), Kind255 = static_cast<TDirectoryKind>(255);
   struct TCase {
-    uint8_t Kind;
+    TDirectoryKind Kind;
     uint16_t Tag;
     const char* Name;
   } const Cases[] = {
-      {0, 0x0100, "ImageWidth"},
-      {0, 0x010F, "Make"},
-      {0, 0x0132, "DateTime"},
-      {0, 0x0202, "JPEGInterchangeFormatLength"},
-      {0, 0x8769, "Exif IFD"},
-      {0, 0x8825, "GPS Info Pointer"},
-      {0, 0xA005, "Interoperability IFD Pointer"},
-      {0, 0xA210, "FicalPlaneResolutionUnit"},
-      {1, 0x9000, "ExifVersion"},
-      {1, 0x927C, "MakerNote"},
-      {1, 0xA302, "CFAPattern"},
-      {1, 0x0110, "Model"}, // kinds 0 and 1 share one table
-      {0, 0x9003, "DateTimeOriginal"},
-      {2, 0x0000, "GPSVersionID"},
-      {2, 0x0002, "GPSLatitude"},
-      {2, 0x001A, "GPSDestDistance"},
-      {3, 0x0001, "InteroperabilityIndex"},
-      {3, 0x0002, "InteroperabilityVersion"},
-      {3, 0x1002, "RelatedImageLength"},
+      {Main, 0x0100, "ImageWidth"},
+      {Main, 0x010F, "Make"},
+      {Main, 0x0132, "DateTime"},
+      {Main, 0x0202, "JPEGInterchangeFormatLength"},
+      {Main, 0x8769, "Exif IFD"},
+      {Main, 0x8825, "GPS Info Pointer"},
+      {Main, 0xA005, "Interoperability IFD Pointer"},
+      {Main, 0xA210, "FicalPlaneResolutionUnit"},
+      {Exif, 0x9000, "ExifVersion"},
+      {Exif, 0x927C, "MakerNote"},
+      {Exif, 0xA302, "CFAPattern"},
+      {Exif, 0x0110, "Model"}, // kinds 0 and 1 share one table
+      {Main, 0x9003, "DateTimeOriginal"},
+      {GPS, 0x0000, "GPSVersionID"},
+      {GPS, 0x0002, "GPSLatitude"},
+      {GPS, 0x001A, "GPSDestDistance"},
+      {Interop, 0x0001, "InteroperabilityIndex"},
+      {Interop, 0x0002, "InteroperabilityVersion"},
+      {Interop, 0x1002, "RelatedImageLength"},
       // Tags a table does not hold, and kinds without a table.
-      {1, 0xA401, "Tag A401"},
-      {2, 0xA401, "Tag A401"},
-      {0, 0x0000, "Tag 0000"},
-      {0, 0x0001, "Tag 0001"},
-      {0, 0xFFFF, "Tag FFFF"},
-      {2, 0x001B, "Tag 001B"},
-      {2, 0x010F, "Tag 010F"},
-      {2, 0x8769, "Tag 8769"},
-      {3, 0x0000, "Tag 0000"},
-      {3, 0x1003, "Tag 1003"},
-      {3, 0x0132, "Tag 0132"},
-      {4, 0x010F, "Tag 010F"},
-      {255, 0x0001, "Tag 0001"},
-      {0, 0x00AB, "Tag 00AB"},
+      {Exif, 0xA401, "Tag A401"},
+      {GPS, 0xA401, "Tag A401"},
+      {Main, 0x0000, "Tag 0000"},
+      {Main, 0x0001, "Tag 0001"},
+      {Main, 0xFFFF, "Tag FFFF"},
+      {GPS, 0x001B, "Tag 001B"},
+      {GPS, 0x010F, "Tag 010F"},
+      {GPS, 0x8769, "Tag 8769"},
+      {Interop, 0x0000, "Tag 0000"},
+      {Interop, 0x1003, "Tag 1003"},
+      {Interop, 0x0132, "Tag 0132"},
+      {Kind4, 0x010F, "Tag 010F"},
+      {Kind255, 0x0001, "Tag 0001"},
+      {Main, 0x00AB, "Tag 00AB"},
   };
   for (const TCase& C : Cases)
-    EXPECT_EQ(TagName(C.Kind, C.Tag), C.Name) << "kind " << int{C.Kind} << " tag " << std::hex << C.Tag;
+    EXPECT_EQ(TagName(C.Kind, C.Tag), C.Name)
+        << "kind " << static_cast<int>(C.Kind) << " tag " << std::hex << C.Tag;
 }
 
 TEST(StripControlTest, DropsCharactersBelowSpaceOnly) {
@@ -887,7 +894,7 @@ TEST_F(JpegInfoTest, ReadIFDNeverRaises) {
     S.ExifBase = 2;
     rtl::TStringList List;
     bool Ok = true;
-    EXPECT_NO_THROW(Ok = S.ReadIFD(Offset, 0, List));
+    EXPECT_NO_THROW(Ok = S.ReadIFD(Offset, TDirectoryKind::Main, List));
     EXPECT_FALSE(Ok);
   }
 }
@@ -911,5 +918,6 @@ TEST(TagNames, KnownNamesAndUnknownTagForms) {
   const std::vector<std::string_view> Names = KnownTagNames();
   EXPECT_EQ(Names.size(), 106U);
   for (const uint16_t Tag : {uint16_t{0x0132}, uint16_t{0x9003}, uint16_t{0x9004}})
-    EXPECT_NE(std::find(Names.begin(), Names.end(), TagName(0, Tag)), Names.end()) << Tag;
+    EXPECT_NE(std::find(Names.begin(), Names.end(), TagName(TDirectoryKind::Main, Tag)), Names.end()) << Tag;
 }
+} // namespace exif

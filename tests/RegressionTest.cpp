@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+namespace exif {
 namespace {
 
 namespace fs = std::filesystem;
@@ -58,3 +59,4 @@ std::string TestName(const testing::TestParamInfo<fs::path>& Info) {
 INSTANTIATE_TEST_SUITE_P(Files, RegressionTest, testing::ValuesIn(RegressionFiles()), TestName);
 
 } // namespace
+} // namespace exif

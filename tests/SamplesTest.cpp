@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+namespace exif {
 namespace {
 
 const std::filesystem::path SamplesDir = SNAPSTAMP_SAMPLES_DIR;
@@ -133,3 +134,4 @@ TEST(SamplesTest, EverySampleReadsWithoutErrors) {
 }
 
 } // namespace
+} // namespace exif
