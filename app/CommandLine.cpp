@@ -16,10 +16,6 @@ namespace app {
 
 namespace {
 
-constexpr int ExitUsage = 1;
-constexpr int ExitNotFound = 2;
-constexpr int ExitIllegalMask = 3;
-
 void ApplyOption(std::string_view Arg) {
   if (Arg == OptInfo)
     InfoMode = true;
@@ -35,7 +31,7 @@ void ApplyOption(std::string_view Arg) {
 
 bool HasMaskCharacter(std::string_view Name) { return Name.find_first_of("*?()") != std::string_view::npos; }
 
-int Fail(std::string_view Message, int Status) {
+TExitStatus Fail(std::string_view Message, TExitStatus Status) {
   rtl::WriteLine(Message);
   rtl::WriteLine("");
   return Status;
@@ -43,7 +39,7 @@ int Fail(std::string_view Message, int Status) {
 
 // Two or more file names form a list run: options count wherever they stand
 // and every name is checked before anything changes.
-std::optional<int> ParseFileList(const std::vector<std::string>& Args) {
+std::optional<TExitStatus> ParseFileList(const std::vector<std::string>& Args) {
   for (const std::string& Arg : Args) {
     if (rtl::IsOptionArgument(Arg))
       ApplyOption(Arg);
@@ -52,7 +48,7 @@ std::optional<int> ParseFileList(const std::vector<std::string>& Args) {
   }
   for (const std::string& Name : FileList)
     if (!rtl::EntryExists(Name))
-      return Fail("Error, file wasn't found", ExitNotFound);
+      return Fail("Error, file wasn't found", TExitStatus::NotFound);
   return std::nullopt;
 }
 
@@ -72,7 +68,7 @@ void ShowUsage() {
   rtl::WriteLine("");
 }
 
-std::optional<int> ParseCommandLine(std::vector<std::string> Args) {
+std::optional<TExitStatus> ParseCommandLine(std::vector<std::string> Args) {
   if (const auto Status = TakeDashOptions(Args))
     return Status;
   if (rtl::ShellExpandsWildcards && std::count_if(Args.begin(), Args.end(), [](const std::string& A) {
@@ -89,15 +85,15 @@ std::optional<int> ParseCommandLine(std::vector<std::string> Args) {
     }
     if (MaskMode) {
       if (rtl::IsIllegalMask(FileArg))
-        return Fail("Error, file mask isn't legal", ExitIllegalMask);
+        return Fail("Error, file mask isn't legal", TExitStatus::IllegalMask);
       FileArg = rtl::LowercaseAscii(FileArg);
     } else if (!FileArg.empty() && !rtl::FileExists(FileArg)) {
-      return Fail("Error, file wasn't found", ExitNotFound);
+      return Fail("Error, file wasn't found", TExitStatus::NotFound);
     }
   }
   if (FileArg.empty()) {
     ShowUsage();
-    return ExitUsage;
+    return TExitStatus::Failed;
   }
   return std::nullopt;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "ExitStatus.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +25,6 @@ void ShowUsage();
 // dash options first, then the slash words and the file or mask.
 // Returns the exit status when the run must end here (usage text or an
 // argument error, already printed).
-std::optional<int> ParseCommandLine(std::vector<std::string> Args);
+std::optional<TExitStatus> ParseCommandLine(std::vector<std::string> Args);
 
 } // namespace app

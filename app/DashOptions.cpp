@@ -13,13 +13,12 @@ namespace app {
 
 namespace {
 
-constexpr int ExitUsage = 1;
 constexpr size_t HelpColumn = 24;
 
-int Refuse(std::string_view Message) {
+TExitStatus Refuse(std::string_view Message) {
   rtl::WriteLine({"snapstamp: ", Message});
   rtl::WriteLine("Try 'snapstamp --help' for more information.");
-  return ExitUsage;
+  return TExitStatus::Failed;
 }
 
 const TDashOption* FindShort(char C) {
@@ -35,7 +34,7 @@ const TDashOption* FindLong(std::string_view Name) {
 }
 
 // "--date=" takes a comma-separated list of tag names as the listing shows them.
-std::optional<int> SetDateTags(std::string_view List) {
+std::optional<TExitStatus> SetDateTags(std::string_view List) {
   std::vector<std::string> Tags;
   for (;;) {
     const size_t Comma = List.find(',');
@@ -53,7 +52,7 @@ std::optional<int> SetDateTags(std::string_view List) {
   return std::nullopt;
 }
 
-std::optional<int> Apply(const TDashOption& O, std::string_view Value) {
+std::optional<TExitStatus> Apply(const TDashOption& O, std::string_view Value) {
   switch (O.Action) {
   case TDashAction::Info:
     InfoMode = true;
@@ -87,16 +86,16 @@ std::optional<int> Apply(const TDashOption& O, std::string_view Value) {
   case TDashAction::Help:
     ShowUsage();
     ShowDashOptions();
-    return 0;
+    return TExitStatus::Completed;
   case TDashAction::Version:
     rtl::WriteLine(VersionLine);
-    return 0;
+    return TExitStatus::Completed;
   }
   return std::nullopt;
 }
 
 // Args[I] is "--name" or "--name=value"; a value may also be the next argument.
-std::optional<int> TakeLong(const std::vector<std::string>& Args, size_t& I) {
+std::optional<TExitStatus> TakeLong(const std::vector<std::string>& Args, size_t& I) {
   const std::string_view Arg = std::string_view(Args[I]).substr(2);
   const size_t Equals = Arg.find('=');
   const std::string_view Name = Arg.substr(0, Equals);
@@ -117,7 +116,7 @@ std::optional<int> TakeLong(const std::vector<std::string>& Args, size_t& I) {
 
 // Args[I] is "-abc": bundled letters; one that takes a value takes the rest
 // of the argument, or the next argument when nothing is left.
-std::optional<int> TakeShort(const std::vector<std::string>& Args, size_t& I) {
+std::optional<TExitStatus> TakeShort(const std::vector<std::string>& Args, size_t& I) {
   const std::string_view Arg = Args[I];
   for (size_t At = 1; At < Arg.size(); ++At) {
     const TDashOption* O = FindShort(Arg[At]);
@@ -141,7 +140,7 @@ bool IsDashOption(std::string_view Arg) { return Arg.size() >= 2 && Arg.front() 
 
 } // namespace
 
-std::optional<int> TakeDashOptions(std::vector<std::string>& Args) {
+std::optional<TExitStatus> TakeDashOptions(std::vector<std::string>& Args) {
   std::vector<std::string> Rest;
   for (size_t I = 0; I < Args.size(); ++I) {
     if (Args[I] == EndOfOptions) {

@@ -4,6 +4,8 @@
 // the slash words are read, so the slash words keep their own rules.
 #pragma once
 
+#include "ExitStatus.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,7 +62,7 @@ inline const std::vector<std::string> CaptureTimeTags = {"DateTimeOriginal", "Da
 // Applies the dash options before "--" to the run settings and leaves the
 // other arguments in Args, in order, "--" removed. Returns the exit status
 // when the run must end here (help, version, or an error, already printed).
-std::optional<int> TakeDashOptions(std::vector<std::string>& Args);
+std::optional<TExitStatus> TakeDashOptions(std::vector<std::string>& Args);
 
 // The lines "--help" prints after the usage text.
 void ShowDashOptions();

@@ -15,7 +15,9 @@
 
 namespace {
 
-int Run(const std::vector<std::string>& Args) {
+using app::TExitStatus;
+
+TExitStatus Run(const std::vector<std::string>& Args) {
   app::ResetSettings(rtl::GetCurrentDir());
   if (const auto Status = app::ParseCommandLine(Args))
     return *Status;
@@ -26,24 +28,27 @@ int Run(const std::vector<std::string>& Args) {
   else
     app::RunSingleFile();
   // "-k" went on past unreadable files, but the run did not do all it was asked.
-  return app::PassedOver > 0 ? 1 : 0;
+  return app::PassedOver > 0 ? TExitStatus::Failed : TExitStatus::Completed;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
   rtl::InitProcess();
-  int Status = 0;
+  TExitStatus Status = TExitStatus::Completed;
   try {
     Status = Run(rtl::ProgramArguments(argc, argv));
     app::StopIfInterrupted(); // a signal during the last file
   } catch (const rtl::EInterrupted& E) {
     rtl::WriteLine("Run interrupted by " + rtl::SignalText(E.Signal()) + ".");
-    Status = 128 + E.Signal();
+    Status = app::InterruptedBy(E.Signal());
   } catch (const std::exception& E) {
     rtl::ShowException(E);
-    Status = 1;
+    Status = TExitStatus::Failed;
   }
   rtl::Flush();
-  return (rtl::OutputOk() || Status != 0) ? Status : 1;
+  // A run whose output was lost has not completed.
+  if (Status == TExitStatus::Completed && !rtl::OutputOk())
+    Status = TExitStatus::Failed;
+  return static_cast<int>(Status);
 }
