@@ -78,32 +78,30 @@ private:
 
 } // namespace
 
+// One step takes one character of Name and one of Mask, or with "*" jumps
+// to the first occurrence of the mask character after it. The walk stops
+// when Name is used up; the match needs Mask used up at the same moment.
 bool MatchMask(std::string_view Name, std::string_view Mask) {
   if (Name.empty())
     return Mask.empty();
-  // I and J: how many characters of Name and Mask are consumed.
-  size_t I = 0;
-  size_t J = 0;
-  for (;;) {
-    ++I;
-    ++J;
-    if (J > Mask.size())
+  size_t I = 0; // next character of Name
+  size_t J = 0; // next character of Mask
+  do {
+    if (J == Mask.size())
       return false;
-    const char C = Mask[J - 1];
-    if (C == '*') {
-      ++J;
-      if (J > Mask.size())
-        return true;
-      const size_t K = Name.find(Mask[J - 1], I - 1);
-      if (K == std::string_view::npos)
+    if (Mask[J] == '*') {
+      if (++J == Mask.size())
+        return true; // a final "*" takes the rest of Name
+      I = Name.find(Mask[J], I);
+      if (I == std::string_view::npos)
         return false;
-      I = K + 1;
-    } else if (C != '?' && C != Name[I - 1]) {
+    } else if (Mask[J] != '?' && Mask[J] != Name[I]) {
       return false;
     }
-    if (I >= Name.size())
-      return J == Mask.size();
-  }
+    ++I;
+    ++J;
+  } while (I < Name.size());
+  return J == Mask.size();
 }
 
 void ScanDirectory(const std::string& Dir, const std::string& Mask) {
