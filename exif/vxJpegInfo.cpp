@@ -230,6 +230,71 @@ int64_t TextPerElement(uint16_t Type) {
   }
 }
 
+// A LONG or SLONG with a count of 1 or less is shown as the field holds it,
+// without reading anything: a count of 0 still shows the field, and a
+// negative count is not looked at (see doc/reader-notes.md).
+bool ShowsFieldAsItStands(uint16_t Type, int32_t Count) {
+  return (Type == ftLong || Type == ftSLong) && Count <= 1;
+}
+
+// Count elements, each appended by AppendElement, separated by commas.
+template <typename TAppendElement>
+void AppendJoined(int32_t Count, std::string& Text, TAppendElement AppendElement) {
+  for (int32_t I = 0; I < Count; ++I) {
+    if (I > 0)
+      Text += ',';
+    AppendElement();
+  }
+}
+
+// Single bytes are read a block at a time and formatted straight into Text:
+// Format writes at most MaxChars characters for one byte and returns the end.
+template <size_t MaxChars, typename TFormat>
+void AppendEachByte(TvxFileStream& S, int32_t Count, std::string& Text, TFormat Format) {
+  std::array<uint8_t, 4096> Block;
+  for (int32_t Done = 0; Done < Count;) {
+    const int32_t N = std::min<int32_t>(Count - Done, static_cast<int32_t>(Block.size()));
+    S.ReadBlock(Block.data(), N);
+    const size_t Old = Text.size();
+    Text.resize(Old + MaxChars * static_cast<size_t>(N));
+    char* const Begin = Text.data() + Old;
+    char* P = Begin;
+    for (int32_t I = 0; I < N; ++I)
+      P = Format(P, Block[static_cast<size_t>(I)]);
+    Text.resize(Old + static_cast<size_t>(P - Begin));
+    Done += N;
+  }
+}
+
+// BYTE values: decimals separated by commas ("1,2,3").
+void AppendBytes(TvxFileStream& S, int32_t Count, std::string& Text) {
+  AppendEachByte<4>(S, Count, Text, [](char* P, uint8_t B) {
+    P = std::to_chars(P, P + 3, B).ptr;
+    *P = ',';
+    return P + 1;
+  });
+  Text.pop_back(); // the separator after the last byte
+}
+
+// ASCII values: the characters as they are, control characters dropped.
+void AppendAscii(TvxFileStream& S, int32_t Count, std::string& Text) {
+  AppendEachByte<1>(S, Count, Text, [](char* P, uint8_t B) {
+    *P = static_cast<char>(B);
+    return IsControl(B) ? P : P + 1;
+  });
+}
+
+// UNDEFINED values: two hexadecimal digits a byte, separated by spaces.
+void AppendHexBytes(TvxFileStream& S, int32_t Count, std::string& Text) {
+  AppendEachByte<3>(S, Count, Text, [](char* P, uint8_t B) {
+    P[0] = HexDigits[B >> 4];
+    P[1] = HexDigits[B & 0xF];
+    P[2] = ' ';
+    return P + 3;
+  });
+  Text.pop_back(); // the separator after the last byte
+}
+
 } // namespace
 
 void TvxExifStream::SetPosition(int64_t Value) {
@@ -238,103 +303,62 @@ void TvxExifStream::SetPosition(int64_t Value) {
   TvxFileStream::SetPosition(Value);
 }
 
-void TvxExifStream::Spend(int64_t Bytes) {
-  if (Bytes > BudgetLeft)
-    throw rtl::Exception("Exif data too large");
-  BudgetLeft -= Bytes;
-}
+void TvxExifStream::ThrowBudgetSpent() { throw rtl::Exception("Exif data too large"); }
 
-void TvxExifStream::FormatValue(int64_t Entry, uint16_t Type, int32_t Count, int32_t Value, bool Keep,
-                                std::string& Text) {
-  const int64_t Size = ElementSize(Type);
+int64_t TvxExifStream::LocateValue(const TEntry& E) {
+  const int64_t Size = ElementSize(E.Type);
   if (Size == 0)
     throw rtl::Exception("Unsupported field type");
-  if ((Type == ftLong || Type == ftSLong) && Count <= 1) {
-    if (Keep)
-      AppendDecimal(Text, Value);
+  if (ShowsFieldAsItStands(E))
+    return 0;
+  // Rationals never sit in the field, however few they are.
+  const bool InField = E.Type != ftRational && E.Type != ftSRational && E.Count * Size <= 4;
+  SetPosition(InField ? E.Position + 8 : int64_t{ExifBase} + E.Value);
+  if (E.Count <= 0)
+    return 0;
+  Spend(E.Count * Size);
+  return E.Count * Size;
+}
+
+void TvxExifStream::CheckValue(const TEntry& E) {
+  const int64_t Bytes = LocateValue(E);
+  if (Bytes == 0)
+    return;
+  // Files have no holes: when the first and the last byte can be read, so
+  // can every byte between them, and the outcome is that of reading all.
+  const int64_t Last = GetPosition() + Bytes - 1;
+  ReadByte();
+  ReadByteAt(Last > std::numeric_limits<int32_t>::max() ? Unreachable : static_cast<int32_t>(Last));
+}
+
+void TvxExifStream::FormatValue(const TEntry& E, std::string& Text) {
+  if (ShowsFieldAsItStands(E)) {
+    AppendDecimal(Text, E.Value);
     return;
   }
-  const bool Inline = Type != ftRational && Type != ftSRational && Count * Size <= 4;
-  const int64_t Where = Inline ? Entry + 8 : static_cast<int64_t>(ExifBase) + Value;
-  SetPosition(Where);
-  if (Count <= 0)
+  if (LocateValue(E) == 0)
     return;
-  Spend(Count * Size);
-  if (!Keep) {
-    // Files have no holes: when the first and the last byte can be read, so
-    // can every byte between them, and the outcome is that of reading all.
-    ReadByte();
-    const int64_t Last = Where + Count * Size - 1;
-    ReadByteAt(Last > std::numeric_limits<int32_t>::max() ? Unreachable : static_cast<int32_t>(Last));
-    return;
-  }
   // Room for the usual short values at once; longer ones grow as they are read.
-  Text.reserve(Text.size() + static_cast<size_t>(std::min<int64_t>(Count, 256) * TextPerElement(Type)));
-  // One loop per type keeps the per-element work free of branches on it.
-  const auto Join = [&](char Separator, auto AppendElement) {
-    for (int32_t I = 0; I < Count; ++I) {
-      if (I > 0)
-        Text += Separator;
-      AppendElement();
-    }
-  };
-  // Single bytes are read and formatted a block at a time, written straight
-  // into the text; the separator after the last one is dropped at the end.
-  const auto ForEachBlock = [&](size_t MaxChars, auto Format) {
-    std::array<uint8_t, 4096> Block;
-    for (int32_t Done = 0; Done < Count;) {
-      const int32_t N = std::min<int32_t>(Count - Done, static_cast<int32_t>(Block.size()));
-      ReadBlock(Block.data(), N);
-      const size_t Old = Text.size();
-      Text.resize(Old + MaxChars * static_cast<size_t>(N));
-      char* const Begin = Text.data() + Old;
-      char* P = Begin;
-      for (int32_t I = 0; I < N; ++I)
-        P = Format(P, Block[static_cast<size_t>(I)]);
-      Text.resize(Old + static_cast<size_t>(P - Begin));
-      Done += N;
-    }
-  };
-  switch (Type) {
+  Text.reserve(Text.size() + static_cast<size_t>(std::min<int64_t>(E.Count, 256) * TextPerElement(E.Type)));
+  switch (E.Type) {
   case ftByte:
-    ForEachBlock(4, [](char* P, uint8_t B) {
-      P = std::to_chars(P, P + 3, B).ptr;
-      *P = ',';
-      return P + 1;
-    });
-    Text.pop_back(); // the separator after the last byte
-    break;
+    return AppendBytes(*this, E.Count, Text);
   case ftAscii:
-    // Control characters are dropped as they come.
-    ForEachBlock(1, [](char* P, uint8_t B) {
-      *P = static_cast<char>(B);
-      return IsControl(B) ? P : P + 1;
-    });
-    break;
+    return AppendAscii(*this, E.Count, Text);
   case ftShort:
-    Join(',', [&] { AppendDecimal(Text, ReadWord()); });
-    break;
+    return AppendJoined(E.Count, Text, [&] { AppendDecimal(Text, ReadWord()); });
   case ftLong:
   case ftSLong:
-    Join(',', [&] { AppendDecimal(Text, ReadLong()); });
-    break;
+    return AppendJoined(E.Count, Text, [&] { AppendDecimal(Text, ReadLong()); });
   case ftRational:
   case ftSRational:
-    Join(',', [&] {
+    return AppendJoined(E.Count, Text, [&] {
       AppendDecimal(Text, ReadLong());
       Text += '/';
       AppendDecimal(Text, ReadLong());
     });
-    break;
-  default: // ftUndefined
-    ForEachBlock(3, [](char* P, uint8_t B) {
-      P[0] = HexDigits[B >> 4];
-      P[1] = HexDigits[B & 0xF];
-      P[2] = ' ';
-      return P + 3;
-    });
-    Text.pop_back(); // the separator after the last byte
-    break;
+  default: // ftUndefined; LocateValue refused the types it does not know
+    return AppendHexBytes(*this, E.Count, Text);
   }
 }
 
@@ -360,35 +384,54 @@ bool TvxExifStream::ReadIFDAt(int32_t Offset, TDirectoryKind Kind, rtl::TStringL
   }
 }
 
+TvxExifStream::TEntry TvxExifStream::ReadEntry() {
+  TEntry E;
+  E.Position = GetPosition();
+  E.Tag = ReadWord();
+  E.Type = ReadWord();
+  E.Count = ReadLong();
+  E.Value = ReadLong();
+  return E;
+}
+
+bool TvxExifStream::ShowsFieldAsItStands(const TEntry& E) {
+  return exif::ShowsFieldAsItStands(E.Type, E.Count);
+}
+
+void TvxExifStream::AddEntry(const TEntry& E, TDirectoryKind Kind, rtl::TStringList& List, int Depth) {
+  TTagNameBuffer NameBuffer{};
+  const std::string_view Name = TagNameView(Kind, E.Tag, NameBuffer);
+  const bool Keep = Keeps(Name);
+  const std::optional<TDirectoryKind> SubKind = PointedKind(E.Tag);
+  // The value is formatted straight after "Name=". An unsupported type
+  // raises, which fails the directory at this entry. A pointer's own value
+  // is read but never shown; its line appears only when its directory fails.
+  std::string Line;
+  if (Keep)
+    Line.append(Name).append("=");
+  if (Keep && !SubKind)
+    FormatValue(E, Line);
+  else
+    CheckValue(E);
+  if (!SubKind) {
+    if (Keep)
+      List.Add(std::move(Line));
+  } else if (!ReadIFDAt(E.Value, *SubKind, List, Depth + 1) && Keep) {
+    List.Add(std::move(Line.append("[ ERROR ]")));
+  }
+}
+
 bool TvxExifStream::ReadEntries(int64_t Start, TDirectoryKind Kind, rtl::TStringList& List, int Depth) {
   SetPosition(Start);
   const uint16_t N = ReadWord();
   Spend(2 + 4 + 12 * static_cast<int64_t>(N));
   for (uint16_t I = 0; I < N; ++I) {
-    const int64_t E = GetPosition();
-    const uint16_t Tag = ReadWord();
-    const uint16_t Type = ReadWord();
-    const int32_t Count = ReadLong();
-    const int32_t V = ReadLong();
-    const std::optional<TDirectoryKind> SubKind = PointedKind(Tag);
-    TTagNameBuffer NameBuffer{};
-    const std::string_view Name = TagNameView(Kind, Tag, NameBuffer);
-    const bool Keep = Keeps(Name);
-    // The value is formatted straight after "Name=". An unsupported type
-    // raises, which fails the directory at this entry. A pointer's own value
-    // is read but never shown.
-    std::string Line;
-    if (Keep)
-      Line.append(Name).append("=");
-    FormatValue(E, Type, Count, V, Keep && !SubKind, Line);
-    if (SubKind) {
-      if (!ReadIFDAt(V, *SubKind, List, Depth + 1) && Keep)
-        List.Add(std::move(Line.append("[ ERROR ]")));
-    } else if (Keep) {
-      List.Add(std::move(Line));
-    }
-    SetPosition(E + 12);
+    const TEntry E = ReadEntry();
+    AddEntry(E, Kind, List, Depth);
+    SetPosition(E.Position + 12);
   }
+  // A negative offset is followed like any other: it points before
+  // ExifBase, and the walk fails there unless real bytes lie there.
   const int32_t Next = ReadLong();
   if (static_cast<int64_t>(ExifBase) + Next > ExifLimit)
     return false;
@@ -418,30 +461,47 @@ bool TvxExifStream::ReadTiff(const TvxExifBlock& Block, TDirectoryKind Kind, rtl
   return ReadIFD(O, Kind, List);
 }
 
-bool ReadJpegExif(TvxExifStream& S, int64_t Start, rtl::TStringList& List) {
+namespace {
+
+// Moves S from Start past the first APP1 marker; false when the file is no
+// JPEG file or its markers end first. Only the first APP1 segment counts:
+// when it holds no Exif data (XMP, say), a later one is not looked for. Each
+// marker must start straight after the segment before it: fill bytes (0xFF)
+// in front of a marker are not skipped, so such a file reads as having none.
+bool SkipToFirstApp1(TvxExifStream& S, int64_t Start) {
   S.SetPosition(Start);
   if (S.ReadWord() != 0xFFD8)
     return false;
   for (;;) {
     if (S.ReadByte() != 0xFF)
       return false;
-    const uint8_t M = S.ReadByte();
-    if (M == 0xD9)
+    const uint8_t Marker = S.ReadByte();
+    if (Marker == 0xD9)
       return false;
-    if (M == 0xE1)
-      break;
-    const uint16_t L = S.ReadWord();
-    // (L - 2) mod 65536 as the mathematical remainder: lengths 0 and 1 wrap.
-    S.SetPosition(static_cast<int64_t>(S.GetPosition()) + ((L + 0x10000 - 2) % 0x10000));
+    if (Marker == 0xE1)
+      return true;
+    const uint16_t Length = S.ReadWord();
+    // (Length - 2) mod 65536 as the mathematical remainder: lengths 0 and 1 wrap.
+    S.SetPosition(int64_t{S.GetPosition()} + ((Length + 0x10000 - 2) % 0x10000));
   }
-  // The whole segment is asked for before the directory walk loads its windows.
+}
+
+// Reads the APP1 length and the "Exif\0\0" header that opens the segment;
+// false for another header. The length only asks the system for the
+// segment ahead of the walk: it bounds nothing, since the section limit and
+// the reads themselves do, so a wrong length changes no result.
+bool ReadApp1Header(TvxExifStream& S) {
   const uint16_t SegmentLength = S.ReadWord();
   S.WillNeed(S.GetPosition(), static_cast<int64_t>(SegmentLength) - 2);
   std::string Header(4, '\0');
   S.ReadBytes(Header, 4);
-  if (Header != "Exif")
-    return false;
-  if (S.ReadWord() != 0)
+  return Header == "Exif" && S.ReadWord() == 0;
+}
+
+} // namespace
+
+bool ReadJpegExif(TvxExifStream& S, int64_t Start, rtl::TStringList& List) {
+  if (!SkipToFirstApp1(S, Start) || !ReadApp1Header(S))
     return false;
   const int64_t Base = S.GetPosition();
   return S.ReadTiff({Base, Base + TvxExifStream::SectionLimit}, TDirectoryKind::Main, List);

@@ -34,7 +34,7 @@ struct TvxExifBlock {
   uint16_t Magic = 42;
 };
 
-class TvxExifStream : public TvxFileStream {
+class TvxExifStream final : public TvxFileStream {
 public:
   using TvxFileStream::TvxFileStream;
 
@@ -74,11 +74,33 @@ public:
 private:
   bool ReadIFDAt(int32_t Offset, TDirectoryKind Kind, rtl::TStringList& List, int Depth);
   bool ReadEntries(int64_t Start, TDirectoryKind Kind, rtl::TStringList& List, int Depth);
-  // Appends the value text of one entry to Text; with Keep false the values
-  // are only checked to be readable, with the same outcome, and nothing is
-  // appended.
-  void FormatValue(int64_t Entry, uint16_t Type, int32_t Count, int32_t Value, bool Keep, std::string& Text);
-  void Spend(int64_t Bytes);
+  // One 12-byte directory entry.
+  struct TEntry {
+    int64_t Position = 0; // of its first byte
+    uint16_t Tag = 0;
+    uint16_t Type = 0;
+    int32_t Count = 0;
+    int32_t Value = 0; // the value when it fits in 4 bytes, else its offset from ExifBase
+  };
+  TEntry ReadEntry();
+  // Adds the line of one entry to List, or reads the directory it points to.
+  void AddEntry(const TEntry& E, TDirectoryKind Kind, rtl::TStringList& List, int Depth);
+  static bool ShowsFieldAsItStands(const TEntry& E);
+  // Moves to the value of E and charges its bytes to the read budget;
+  // returns how many bytes to read there, 0 when there is nothing to read.
+  // Raises for a type the reader does not know.
+  int64_t LocateValue(const TEntry& E);
+  // Listing: appends the value text of E to Text.
+  void FormatValue(const TEntry& E, std::string& Text);
+  // Renames: checks that the value of E can be read, with the outcome that
+  // formatting it would have, and appends nothing.
+  void CheckValue(const TEntry& E);
+  void Spend(int64_t Bytes) {
+    if (Bytes > BudgetLeft)
+      ThrowBudgetSpent();
+    BudgetLeft -= Bytes;
+  }
+  [[noreturn]] static void ThrowBudgetSpent();
 
   std::unordered_set<int64_t> VisitedDirectories;
   int64_t BudgetLeft = ReadBudget;
