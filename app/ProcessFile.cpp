@@ -249,7 +249,7 @@ std::optional<bool> ReadTags(const std::string& FileName, rtl::TStringList& List
       throw;
     // The words of the error report: the file and the system's reason.
     rtl::WriteLine("Error, passed over " +
-                   rtl::FileAndReason(RelativeName(FileName), E.Reason().empty() ? E.Message() : E.Reason()));
+                   rtl::FileAndReason(RelativeName(FileName), E.GetReason().empty() ? E.GetMessage() : E.GetReason()));
     ++PassedOver;
     return std::nullopt;
   }

@@ -40,8 +40,8 @@ int main(int argc, char** argv) {
     Status = Run(rtl::ProgramArguments(argc, argv));
     app::StopIfInterrupted(); // a signal during the last file
   } catch (const rtl::EInterrupted& E) {
-    rtl::WriteLine("Run interrupted by " + rtl::SignalText(E.Signal()) + ".");
-    Status = app::InterruptedBy(E.Signal());
+    rtl::WriteLine("Run interrupted by " + rtl::SignalText(E.GetSignal()) + ".");
+    Status = app::InterruptedBy(E.GetSignal());
   } catch (const std::exception& E) {
     rtl::ShowException(E);
     Status = TExitStatus::Failed;

@@ -79,7 +79,7 @@ public:
   int32_t GetWindowStart() const noexcept { return WindowStart; }
   int32_t GetWindowCount() const noexcept { return WindowCount; }
   // The file's size when it was opened.
-  int64_t GetFileSize() const noexcept { return Stream->Size(); }
+  int64_t GetFileSize() const noexcept { return Stream->GetSize(); }
 
   static constexpr int32_t BufferSize = 1024;
   // A position no read can reach: negative positions fail without a load.

@@ -90,7 +90,7 @@ std::string Outcome(rtl::TStringList& List, std::span<const std::string> OnlyNam
     Fail("the input file could not be opened");
   } catch (const rtl::Exception& E) {
     // Truncated marker scan or header: raised to the caller by design.
-    return E.Message();
+    return E.GetMessage();
   }
 }
 

@@ -78,8 +78,8 @@ void ShowException(const std::exception& E) {
     Message = "Out of memory";
   }
   std::string Where = "Exception " + ClassName + " in module snapstamp";
-  if (const auto* RE = dynamic_cast<const Exception*>(&E); RE != nullptr && !RE->FileName().empty())
-    Where.append(": ").append(FileAndReason(RE->FileName(), RE->Reason()));
+  if (const auto* RE = dynamic_cast<const Exception*>(&E); RE != nullptr && !RE->GetFileName().empty())
+    Where.append(": ").append(FileAndReason(RE->GetFileName(), RE->GetReason()));
   WriteLine(Where + ".");
   WriteLine(Message + ".");
   Flush();

@@ -10,32 +10,32 @@ namespace rtl {
 
 class Exception : public std::exception {
 public:
-  explicit Exception(std::string Message) : FMessage(std::move(Message)) {}
+  explicit Exception(std::string AMessage) : Message(std::move(AMessage)) {}
   // An error about one file: FileName and the system's Reason are shown
   // with the report, apart from the message.
-  Exception(std::string Message, std::string FileName, std::string Reason)
-      : FMessage(std::move(Message)), FFileName(std::move(FileName)), FReason(std::move(Reason)) {}
+  Exception(std::string AMessage, std::string AFileName, std::string AReason)
+      : Message(std::move(AMessage)), FileName(std::move(AFileName)), Reason(std::move(AReason)) {}
 
-  const std::string& Message() const noexcept { return FMessage; }
-  const char* what() const noexcept override { return FMessage.c_str(); }
+  const std::string& GetMessage() const noexcept { return Message; }
+  const char* what() const noexcept override { return Message.c_str(); }
   virtual const char* ClassName() const noexcept { return "Exception"; }
 
   // Empty when the error names no file.
-  const std::string& FileName() const noexcept { return FFileName; }
-  const std::string& Reason() const noexcept { return FReason; }
-  // Names the file when the error does not yet, with Reason unless it has one.
-  void SetFileIfNone(const std::string& FileName, const std::string& Reason) {
-    if (!FFileName.empty())
+  const std::string& GetFileName() const noexcept { return FileName; }
+  const std::string& GetReason() const noexcept { return Reason; }
+  // Names the file when the error does not yet, with AReason unless it has one.
+  void SetFileIfNone(const std::string& AFileName, const std::string& AReason) {
+    if (!FileName.empty())
       return;
-    FFileName = FileName;
-    if (FReason.empty())
-      FReason = Reason;
+    FileName = AFileName;
+    if (Reason.empty())
+      Reason = AReason;
   }
 
 private:
-  std::string FMessage;
-  std::string FFileName;
-  std::string FReason;
+  std::string Message;
+  std::string FileName;
+  std::string Reason;
 };
 
 // Raised when a file cannot be opened.
@@ -56,12 +56,12 @@ public:
 // ends the run with 128 plus the signal's number.
 class EInterrupted : public Exception {
 public:
-  explicit EInterrupted(int Signal) : Exception("Interrupted"), FSignal(Signal) {}
+  explicit EInterrupted(int ASignal) : Exception("Interrupted"), Signal(ASignal) {}
   const char* ClassName() const noexcept override { return "EInterrupted"; }
-  int Signal() const noexcept { return FSignal; }
+  int GetSignal() const noexcept { return Signal; }
 
 private:
-  int FSignal;
+  int Signal;
 };
 
 } // namespace rtl

@@ -32,17 +32,17 @@ public:
   void WillNeed(int64_t Offset, int64_t Length) noexcept;
 
   // The file's size in bytes when it was opened.
-  int64_t Size() const noexcept { return FSize; }
+  int64_t GetSize() const noexcept { return Size; }
 
 private:
   int32_t FirstReadAt(int64_t Offset, uint8_t* Buffer, int32_t Count);
 
   enum class TFirstRead : uint8_t { NotYet, Cached, Waited };
 
-  std::string FFileName;
-  int64_t FSize = 0; // set while FHandle is opened, so it comes first
-  intptr_t FHandle;
-  TFirstRead FFirstRead = TFirstRead::NotYet;
+  std::string FileName;
+  int64_t Size = 0; // set while Handle is opened, so it comes first
+  intptr_t Handle;
+  TFirstRead FirstRead = TFirstRead::NotYet;
 };
 
 } // namespace rtl

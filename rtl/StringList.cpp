@@ -40,7 +40,7 @@ std::vector<int32_t> TStringList::FirstIndexOfEachName() const {
   // All folded names go into one buffer, then an open-addressing table of
   // line indices finds each name's first line: no allocation per line.
   std::string Folded;
-  std::vector<size_t> Ends(FLines.size());
+  std::vector<size_t> Ends(Lines.size());
   for (int32_t I = 0; I < Count(); ++I) {
     AppendFoldedName(Folded, Name(I));
     Ends[static_cast<size_t>(I)] = Folded.size();
@@ -50,11 +50,11 @@ std::vector<int32_t> TStringList::FirstIndexOfEachName() const {
     return std::string_view(Folded.data() + Begin, Ends[I] - Begin);
   };
   size_t Slots = 16;
-  while (Slots < 2 * FLines.size())
+  while (Slots < 2 * Lines.size())
     Slots *= 2;
   std::vector<int32_t> Table(Slots, -1);
-  std::vector<int32_t> First(FLines.size());
-  for (size_t I = 0; I < FLines.size(); ++I) {
+  std::vector<int32_t> First(Lines.size());
+  for (size_t I = 0; I < Lines.size(); ++I) {
     const std::string_view K = Key(I);
     size_t Slot = std::hash<std::string_view>{}(K) & (Slots - 1);
     while (Table[Slot] >= 0 && Key(static_cast<size_t>(Table[Slot])) != K)

@@ -13,10 +13,10 @@ namespace rtl {
 
 class TStringList {
 public:
-  void Add(std::string Line) { FLines.push_back(std::move(Line)); }
-  void Clear() noexcept { FLines.clear(); }
-  int32_t Count() const noexcept { return static_cast<int32_t>(FLines.size()); }
-  const std::string& operator[](int32_t Index) const { return FLines.at(static_cast<size_t>(Index)); }
+  void Add(std::string Line) { Lines.push_back(std::move(Line)); }
+  void Clear() noexcept { Lines.clear(); }
+  int32_t Count() const noexcept { return static_cast<int32_t>(Lines.size()); }
+  const std::string& operator[](int32_t Index) const { return Lines.at(static_cast<size_t>(Index)); }
 
   // The text before the first "=" of line Index (the whole line when it has none).
   std::string_view Name(int32_t Index) const;
@@ -30,11 +30,11 @@ public:
   // pass, so listing a long list stays linear.
   std::vector<int32_t> FirstIndexOfEachName() const;
 
-  auto begin() const noexcept { return FLines.begin(); }
-  auto end() const noexcept { return FLines.end(); }
+  auto begin() const noexcept { return Lines.begin(); }
+  auto end() const noexcept { return Lines.end(); }
 
 private:
-  std::vector<std::string> FLines;
+  std::vector<std::string> Lines;
 };
 
 } // namespace rtl

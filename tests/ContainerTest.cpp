@@ -433,7 +433,7 @@ TEST(CheckedSpanTest, SizesAndOffsetsAreComparedWithoutOverflow) {
       EXPECT_EQ(S.Size(), static_cast<int64_t>(C.Size));
     } catch (const rtl::Exception& E) {
       EXPECT_FALSE(C.Ok);
-      EXPECT_EQ(E.Message(), "Limit hit");
+      EXPECT_EQ(E.GetMessage(), "Limit hit");
     }
   }
 }
@@ -458,8 +458,8 @@ TEST_F(ContainerTest, BoxWalksSayWhichLimitEndedThem) {
       }
       EXPECT_EQ(C.Message, nullptr);
     } catch (const rtl::Exception& E) {
-      ASSERT_NE(C.Message, nullptr) << E.Message();
-      EXPECT_EQ(E.Message(), C.Message);
+      ASSERT_NE(C.Message, nullptr) << E.GetMessage();
+      EXPECT_EQ(E.GetMessage(), C.Message);
     }
   }
   std::string Many;
@@ -473,7 +473,7 @@ TEST_F(ContainerTest, BoxWalksSayWhichLimitEndedThem) {
     }
     ADD_FAILURE() << "walked " << TvxBoxWalk::MaxBoxes + 1 << " boxes";
   } catch (const rtl::Exception& E) {
-    EXPECT_EQ(E.Message(), "Too many boxes");
+    EXPECT_EQ(E.GetMessage(), "Too many boxes");
   }
 }
 

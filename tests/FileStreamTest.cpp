@@ -27,7 +27,7 @@ template <typename F> void ExpectOutOfBounds(F&& Read) {
     Read();
     ADD_FAILURE() << "no error raised";
   } catch (const rtl::Exception& E) {
-    EXPECT_EQ(E.Message(), "Out of bounds");
+    EXPECT_EQ(E.GetMessage(), "Out of bounds");
   }
 }
 
@@ -208,7 +208,7 @@ TEST_F(FileStreamTest, FilesThatCannotBeOpenedRaiseEFOpenError) {
       TvxFileStream S(Name, OpenMode);
       ADD_FAILURE() << "opened";
     } catch (const rtl::EFOpenError& E) {
-      EXPECT_EQ(E.Message(), "Cannot open file " + Name);
+      EXPECT_EQ(E.GetMessage(), "Cannot open file " + Name);
     }
   }
 }

@@ -57,7 +57,7 @@ TResult ReadOnce(const std::string& Name, std::span<const std::string> OnlyNames
   } catch (const rtl::EFOpenError&) {
     throw;
   } catch (const rtl::Exception& E) {
-    EXPECT_EQ(E.Message(), "Out of bounds");
+    EXPECT_EQ(E.GetMessage(), "Out of bounds");
     return {TOutcome::OutOfBounds, {List.begin(), List.end()}};
   }
 }
@@ -272,7 +272,7 @@ TEST_F(JpegInfoTest, FilesThatCannotBeOpenedRaiseEFOpenError) {
       ReadExifInfo(Name, List);
       ADD_FAILURE() << Name << " opened";
     } catch (const rtl::EFOpenError& E) {
-      EXPECT_EQ(E.Message(), "Cannot open file " + Name);
+      EXPECT_EQ(E.GetMessage(), "Cannot open file " + Name);
     }
   }
 }
@@ -876,7 +876,7 @@ TEST_F(JpegInfoTest, MovesAreBoundedOnceExifLimitIsSet) {
       S.SetPosition(Beyond);
       ADD_FAILURE() << "moved to " << Beyond;
     } catch (const rtl::Exception& E) {
-      EXPECT_EQ(E.Message(), "Exif section out of bounds");
+      EXPECT_EQ(E.GetMessage(), "Exif section out of bounds");
     }
   }
   // Reads that advance byte by byte are not bounded.

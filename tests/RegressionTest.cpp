@@ -40,7 +40,7 @@ TEST_P(RegressionTest, ReaderReturnsOrRaisesAndListStaysWellFormed) {
   try {
     ReadExifInfo(GetParam().string(), List);
   } catch (const rtl::EFOpenError& E) {
-    FAIL() << "the file exists and must open: " << E.Message();
+    FAIL() << "the file exists and must open: " << E.GetMessage();
   } catch (const rtl::Exception&) {
     // A file that ends during the marker scan or the header raises by design.
   }

@@ -46,49 +46,48 @@ ssize_t ReadCachedAt(int Fd, int64_t Offset, uint8_t* Buffer, int32_t Count) {
 } // namespace
 
 // Linux has no share modes; Mode only ever asks for read access here.
-TFileStream::TFileStream(const std::string& FileName, uint16_t /*Mode*/)
-    : FFileName(FileName), FHandle(OpenRegularFile(FileName, FSize)) {}
+TFileStream::TFileStream(const std::string& AFileName, uint16_t /*Mode*/)
+    : FileName(AFileName), Handle(OpenRegularFile(AFileName, Size)) {}
 
-TFileStream::~TFileStream() { ::close(static_cast<int>(FHandle)); }
+TFileStream::~TFileStream() { ::close(static_cast<int>(Handle)); }
 
 int32_t TFileStream::ReadAt(int64_t Offset, uint8_t* Buffer, int32_t Count) {
   if (Offset < 0 || Count <= 0)
     return 0;
-  if (FFirstRead == TFirstRead::NotYet)
+  if (FirstRead == TFirstRead::NotYet)
     return FirstReadAt(Offset, Buffer, Count);
   for (;;) {
     const ssize_t Got =
-        ::pread(static_cast<int>(FHandle), Buffer, static_cast<size_t>(Count), static_cast<off_t>(Offset));
+        ::pread(static_cast<int>(Handle), Buffer, static_cast<size_t>(Count), static_cast<off_t>(Offset));
     if (Got >= 0)
       return static_cast<int32_t>(Got);
     if (errno != EINTR)
-      throw EReadError("Cannot read file " + FFileName + ": " + ErrorText(errno), FFileName,
-                       ErrorText(errno));
+      throw EReadError("Cannot read file " + FileName + ": " + ErrorText(errno), FileName, ErrorText(errno));
   }
 }
 
 // The first read tells whether the file was in the cache; the bytes it
 // returns are those of an ordinary read.
 int32_t TFileStream::FirstReadAt(int64_t Offset, uint8_t* Buffer, int32_t Count) {
-  const ssize_t Cached = ReadCachedAt(static_cast<int>(FHandle), Offset, Buffer, Count);
-  FFirstRead = TFirstRead::Waited;
+  const ssize_t Cached = ReadCachedAt(static_cast<int>(Handle), Offset, Buffer, Count);
+  FirstRead = TFirstRead::Waited;
   if (Cached == Count || Cached == 0) {
-    FFirstRead = TFirstRead::Cached;
+    FirstRead = TFirstRead::Cached;
     return static_cast<int32_t>(Cached);
   }
   const int32_t Done = Cached > 0 ? static_cast<int32_t>(Cached) : 0;
   const int32_t Rest = ReadAt(Offset + Done, Buffer + Done, Count - Done);
   if (Done > 0 && Rest == 0)
-    FFirstRead = TFirstRead::Cached; // the file ended there
+    FirstRead = TFirstRead::Cached; // the file ended there
   else
     posix::ColdReadSeen = true;
   return Done + Rest;
 }
 
 void TFileStream::WillNeed(int64_t Offset, int64_t Length) noexcept {
-  if (FFirstRead == TFirstRead::Cached || Offset < 0 || Length <= 0)
+  if (FirstRead == TFirstRead::Cached || Offset < 0 || Length <= 0)
     return;
-  ::posix_fadvise(static_cast<int>(FHandle), static_cast<off_t>(Offset), static_cast<off_t>(Length),
+  ::posix_fadvise(static_cast<int>(Handle), static_cast<off_t>(Offset), static_cast<off_t>(Length),
                   POSIX_FADV_WILLNEED);
 }
 

@@ -44,16 +44,16 @@ HANDLE AsHandle(intptr_t H) noexcept { return reinterpret_cast<HANDLE>(H); }
 
 } // namespace
 
-TFileStream::TFileStream(const std::string& FileName, uint16_t Mode)
-    : FFileName(FileName), FHandle(reinterpret_cast<intptr_t>(OpenRegularFile(FileName, Mode, FSize))) {
-  if (AsHandle(FHandle) == INVALID_HANDLE_VALUE) {
+TFileStream::TFileStream(const std::string& AFileName, uint16_t Mode)
+    : FileName(AFileName), Handle(reinterpret_cast<intptr_t>(OpenRegularFile(AFileName, Mode, Size))) {
+  if (AsHandle(Handle) == INVALID_HANDLE_VALUE) {
     const DWORD Error = ::GetLastError();
     throw EFOpenError("Cannot open file " + FileName, FileName,
                       Error == 0 ? "Not a regular file" : ErrorText(Error));
   }
 }
 
-TFileStream::~TFileStream() { ::CloseHandle(AsHandle(FHandle)); }
+TFileStream::~TFileStream() { ::CloseHandle(AsHandle(Handle)); }
 
 int32_t TFileStream::ReadAt(int64_t Offset, uint8_t* Buffer, int32_t Count) {
   if (Offset < 0 || Count <= 0)
@@ -61,10 +61,10 @@ int32_t TFileStream::ReadAt(int64_t Offset, uint8_t* Buffer, int32_t Count) {
   LARGE_INTEGER Pos{};
   Pos.QuadPart = Offset;
   DWORD Got = 0;
-  if (!::SetFilePointerEx(AsHandle(FHandle), Pos, nullptr, FILE_BEGIN) ||
-      !::ReadFile(AsHandle(FHandle), Buffer, static_cast<DWORD>(Count), &Got, nullptr)) {
+  if (!::SetFilePointerEx(AsHandle(Handle), Pos, nullptr, FILE_BEGIN) ||
+      !::ReadFile(AsHandle(Handle), Buffer, static_cast<DWORD>(Count), &Got, nullptr)) {
     const DWORD Error = ::GetLastError();
-    throw EReadError("Cannot read file " + FFileName + ": " + ErrorText(Error), FFileName, ErrorText(Error));
+    throw EReadError("Cannot read file " + FileName + ": " + ErrorText(Error), FileName, ErrorText(Error));
   }
   return static_cast<int32_t>(Got);
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The Win32 declarations for this directory, without the macros that would
-// rename the layer's own functions (CopyFile is one of them).
+// rename the layer's own functions (CopyFile, Exception::GetMessage).
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -12,3 +12,4 @@
 #include <windows.h>
 
 #undef CopyFile
+#undef GetMessage
