@@ -23,6 +23,15 @@ int32_t ToPosition(int64_t Value) noexcept {
 TvxFileStream::TvxFileStream(const std::string& AFileName, uint16_t Mode)
     : FileName(AFileName), Stream(std::make_unique<rtl::TFileStream>(AFileName, Mode)),
       Buffer(std::make_unique<uint8_t[]>(BufferSize)) {
+  LoadFirstWindow();
+}
+
+TvxFileStream::TvxFileStream(std::string_view Bytes)
+    : Stream(std::make_unique<rtl::TFileStream>(Bytes)), Buffer(std::make_unique<uint8_t[]>(BufferSize)) {
+  LoadFirstWindow();
+}
+
+void TvxFileStream::LoadFirstWindow() {
   WindowStart = 0;
   WindowCount = Stream->ReadAt(0, Buffer.get(), BufferSize);
 }

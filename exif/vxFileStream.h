@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace exif {
 
@@ -24,6 +25,9 @@ public:
   // Opens FileName and loads the first window. Raises rtl::EFOpenError when
   // the file cannot be opened; nothing stays allocated or open then.
   TvxFileStream(const std::string& FileName, uint16_t Mode);
+  // The same over a file's bytes held in memory (see rtl::TFileStream):
+  // tests and the fuzzer read without a file. FileName stays empty.
+  explicit TvxFileStream(std::string_view Bytes);
   virtual ~TvxFileStream();
   TvxFileStream(const TvxFileStream&) = delete;
   TvxFileStream& operator=(const TvxFileStream&) = delete;
@@ -87,6 +91,7 @@ public:
 
 private:
   uint8_t LoadAndReadByteAt(int32_t Pos);
+  void LoadFirstWindow();
 
   std::string FileName;
   std::unique_ptr<rtl::TFileStream> Stream;

@@ -108,7 +108,7 @@ constexpr TTagName MainTags[] = {
     {0xA20C, "SpatialFrequencyResponse"},
     {0xA20E, "FocalPlaneXResolution"},
     {0xA20F, "FocalPlaneYResolution"},
-    {0xA210, "FicalPlaneResolutionUnit"},
+    {0xA210, "FicalPlaneResolutionUnit"}, // spelt so on purpose: scripts match the listing
     {0xA214, "SubjectLocation"},
     {0xA215, "ExposureIndex"},
     {0xA217, "SensingMethod"},
@@ -507,13 +507,27 @@ bool ReadJpegExif(TvxExifStream& S, int64_t Start, rtl::TStringList& List) {
   return S.ReadTiff({Base, Base + TvxExifStream::SectionLimit}, TDirectoryKind::Main, List);
 }
 
-bool ReadExifInfo(const std::string& FileName, rtl::TStringList& List,
-                  std::span<const std::string> OnlyNames) {
-  TvxExifStream S(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+namespace {
+
+bool ReadExif(TvxExifStream& S, rtl::TStringList& List, std::span<const std::string> OnlyNames) {
   S.OnlyNames = OnlyNames;
   if (S.Eof())
     return false;
   return ReadContainerExif(S, List);
+}
+
+} // namespace
+
+bool ReadExifInfo(const std::string& FileName, rtl::TStringList& List,
+                  std::span<const std::string> OnlyNames) {
+  TvxExifStream S(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+  return ReadExif(S, List, OnlyNames);
+}
+
+bool ReadExifInfoFromMemory(std::string_view Bytes, rtl::TStringList& List,
+                            std::span<const std::string> OnlyNames) {
+  TvxExifStream S(Bytes);
+  return ReadExif(S, List, OnlyNames);
 }
 
 std::string_view TagNameView(TDirectoryKind Kind, uint16_t Tag, TTagNameBuffer& Buffer) {

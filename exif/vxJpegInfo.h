@@ -119,6 +119,10 @@ bool ReadJpegExif(TvxExifStream& S, int64_t Start, rtl::TStringList& List);
 // result and those lines are what a full read gives.
 bool ReadExifInfo(const std::string& FileName, rtl::TStringList& List,
                   std::span<const std::string> OnlyNames = {});
+// The same over a file's bytes held in memory: nothing is opened. Tests and
+// the fuzzer read this way.
+bool ReadExifInfoFromMemory(std::string_view Bytes, rtl::TStringList& List,
+                            std::span<const std::string> OnlyNames = {});
 
 // Whether Name is a tag name the listing can show: a known name, or
 // "Tag XXXX" with four hexadecimal digits; compared without regard to case.

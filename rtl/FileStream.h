@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Read access to one open file. The platform implementation lives in
-// posix/ or win32/; the handle is closed when the stream is destroyed.
+// Read access to one open file, or to bytes in memory. The platform
+// implementation lives in posix/ or win32/; the handle is closed when the
+// stream is destroyed.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace rtl {
 
@@ -17,6 +20,10 @@ public:
   // Opens FileName for reading. Raises EFOpenError ("Cannot open file "
   // followed by the name) when it cannot be opened or is not a regular file.
   TFileStream(const std::string& FileName, uint16_t Mode);
+  // A stream over Bytes instead of a file, for the reader's tests and the
+  // fuzzer: the same reads without a file or a system call. Bytes must
+  // outlive the stream.
+  explicit TFileStream(std::string_view Bytes) noexcept;
   ~TFileStream();
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
@@ -36,13 +43,15 @@ public:
 
 private:
   int32_t FirstReadAt(int64_t Offset, uint8_t* Buffer, int32_t Count);
+  int32_t ReadMemoryAt(int64_t Offset, uint8_t* Buffer, int32_t Count) const noexcept;
 
   enum class TFirstRead : uint8_t { NotYet, Cached, Waited };
 
   std::string FileName;
   int64_t Size = 0; // set while Handle is opened, so it comes first
-  intptr_t Handle;
+  intptr_t Handle = -1;
   TFirstRead FirstRead = TFirstRead::NotYet;
+  std::optional<std::string_view> Memory; // set for a stream over memory
 };
 
 } // namespace rtl

@@ -142,6 +142,34 @@ TEST_F(FileStreamTest, WindowReloadsExactlyAtTheRequestedPosition) {
   EXPECT_EQ(S.GetWindowStart(), 100);
 }
 
+// The memory backend must be indistinguishable from a file: every read,
+// window load and failure the same, for every size around a window's.
+TEST_F(FileStreamTest, MemoryReadsAsTheFileDoes) {
+  for (const size_t Size : {size_t{0}, size_t{1}, size_t{1023}, size_t{1024}, size_t{1025}, size_t{3000}}) {
+    SCOPED_TRACE(Size);
+    const std::string Bytes = Pattern(Size);
+    TvxFileStream File(Temp.File("pattern", Bytes), OpenMode);
+    TvxFileStream Memory(Bytes);
+    EXPECT_EQ(Memory.Eof(), File.Eof());
+    EXPECT_EQ(Memory.GetWindowCount(), File.GetWindowCount());
+    const auto Outcome = [](TvxFileStream& S, int32_t At) {
+      try {
+        S.SetPosition(At);
+        return std::to_string(S.ReadLong()) + " window " + std::to_string(S.GetWindowStart()) + "+" +
+               std::to_string(S.GetWindowCount());
+      } catch (const rtl::Exception& E) {
+        return E.GetMessage();
+      }
+    };
+    for (const int32_t At : {-1, 0, 1, 1020, 1021, 1023, 1024, 2000, 2996, 2997, 3000, INT32_MAX})
+      EXPECT_EQ(Outcome(Memory, At), Outcome(File, At)) << "at " << At;
+    std::string All(Size, '\0');
+    TvxFileStream Fresh(Bytes);
+    EXPECT_EQ(Fresh.ReadBytes(All, static_cast<int32_t>(Size)), static_cast<int32_t>(Size));
+    EXPECT_EQ(All, Bytes);
+  }
+}
+
 TEST_F(FileStreamTest, SequentialReadsMatchTheFile) {
   const std::string Bytes = Pattern(2500);
   TvxFileStream S(Temp.File("pattern", Bytes), OpenMode);

@@ -49,9 +49,14 @@ ssize_t ReadCachedAt(int Fd, int64_t Offset, uint8_t* Buffer, int32_t Count) {
 TFileStream::TFileStream(const std::string& AFileName, uint16_t /*Mode*/)
     : FileName(AFileName), Handle(OpenRegularFile(AFileName, Size)) {}
 
-TFileStream::~TFileStream() { ::close(static_cast<int>(Handle)); }
+TFileStream::~TFileStream() {
+  if (!Memory)
+    ::close(static_cast<int>(Handle));
+}
 
 int32_t TFileStream::ReadAt(int64_t Offset, uint8_t* Buffer, int32_t Count) {
+  if (Memory)
+    return ReadMemoryAt(Offset, Buffer, Count);
   if (Offset < 0 || Count <= 0)
     return 0;
   if (FirstRead == TFirstRead::NotYet)

@@ -53,9 +53,14 @@ TFileStream::TFileStream(const std::string& AFileName, uint16_t Mode)
   }
 }
 
-TFileStream::~TFileStream() { ::CloseHandle(AsHandle(Handle)); }
+TFileStream::~TFileStream() {
+  if (!Memory)
+    ::CloseHandle(AsHandle(Handle));
+}
 
 int32_t TFileStream::ReadAt(int64_t Offset, uint8_t* Buffer, int32_t Count) {
+  if (Memory)
+    return ReadMemoryAt(Offset, Buffer, Count);
   if (Offset < 0 || Count <= 0)
     return 0;
   LARGE_INTEGER Pos{};
