@@ -316,6 +316,43 @@ std::string WebP(std::string_view Tiff, bool ExifPrefix) {
   return "RIFF" + LE32(static_cast<uint32_t>(Body.size() + 4)) + "WEBP" + Body;
 }
 
+TTiff EveryTypeTiff(TOrder Order) {
+  TTiff T(Order);
+  const int Exif = T.AddDirectory(), GPS = T.AddDirectory(), Interop = T.AddDirectory(),
+            Ifd1 = T.AddDirectory();
+  T.Ascii(0, 0x010F, "Maker")
+      .Add(0, 0x0102, tShort, {8, 8, 8})
+      .Ascii(0, 0x0132, "2001:10:05 12:34:56")
+      .Add(0, 0x0213, tShort, {1})
+      .Add(0, 0x9206, tSLong, {0xFFFFFFFF, 7})
+      .Pointer(0, ExifPointer, Exif)
+      .Pointer(0, GPSPointer, GPS)
+      .Next(0, Ifd1);
+  T.Add(Exif, 0x9000, tUndefined, {'0', '2', '1', '0'})
+      .Ascii(Exif, 0x9003, "2001:10:05 12:34:56")
+      .Add(Exif, 0x9204, tSRational, {0xFFFFFFFF, 3})
+      .Add(Exif, 0xA002, tLong, {640})
+      .Pointer(Exif, InteropPointer, Interop);
+  T.Add(GPS, 0x0000, tByte, {2, 2, 0, 0}).Add(GPS, 0x0002, tRational, {52, 1, 30, 1, 1234, 100});
+  T.Ascii(Interop, 0x0001, "R98").Add(Interop, 0x0002, tUndefined, {'0', '1', '0', '0'});
+  T.Add(Ifd1, 0x0103, tShort, {6}).Add(Ifd1, 0x011A, tRational, {72, 1});
+  return T;
+}
+
+std::vector<std::pair<std::string, std::string>> FuzzSeeds() {
+  TTiff Loop(TOrder::MM);
+  Loop.Ascii(0, 0x0132, "2001:10:05 12:34:56").Pointer(0, ExifPointer, 0).Next(0, 0);
+  return {
+      {"rich_ii.jpg", Jpeg(EveryTypeTiff(TOrder::II).Bytes())},
+      {"rich_mm.jpg", Jpeg(EveryTypeTiff(TOrder::MM).Bytes())},
+      {"empty_ifd0_ii.jpg", Jpeg(TTiff(TOrder::II).Bytes())},
+      {"truncated_header.jpg", std::string("\xFF\xD8\xFF\xE1\x00\x10"
+                                           "Ex",
+                                           8)},
+      {"pointer_loop_mm.jpg", Jpeg(Loop.Bytes())},
+  };
+}
+
 void WriteBytes(const std::filesystem::path& Path, const std::string& Bytes) {
   std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
   Out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));

@@ -146,6 +146,14 @@ std::string Png(std::string_view Tiff);
 // A RIFF WebP file: VP8X, VP8 and an EXIF chunk over Tiff (after
 // "Exif\0\0" with ExifPrefix).
 std::string WebP(std::string_view Tiff, bool ExifPrefix = false);
+// A TIFF with every supported field type, the three pointer tags (Exif,
+// GPS, Interoperability) and an IFD1 chained after IFD0.
+TTiff EveryTypeTiff(TOrder Order);
+
+// The hand-made seeds of the fuzzer, as file name and bytes: rich files in
+// both byte orders, an empty IFD0, a header cut short and a pointer loop.
+// fuzz/MakeSeeds.cpp writes them; the real photos come from fuzz/corpus/.
+std::vector<std::pair<std::string, std::string>> FuzzSeeds();
 
 // A fresh directory under the system's temporary directory, removed with
 // everything in it when the object goes.

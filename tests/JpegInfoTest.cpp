@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -49,10 +50,10 @@ struct TResult {
   Lines List;
 };
 
-TResult ReadOnce(const std::string& Name, std::span<const std::string> OnlyNames) {
+TResult ReadOnce(std::string_view Bytes, std::span<const std::string> OnlyNames) {
   rtl::TStringList List;
   try {
-    const bool Ok = ReadExifInfo(Name, List, OnlyNames);
+    const bool Ok = ReadExifInfoFromMemory(Bytes, List, OnlyNames);
     return {Ok ? TOutcome::True : TOutcome::False, {List.begin(), List.end()}};
   } catch (const rtl::EFOpenError&) {
     throw;
@@ -65,13 +66,13 @@ TResult ReadOnce(const std::string& Name, std::span<const std::string> OnlyNames
 // Every case also checks that a read for the date tags alone, which renames
 // use, ends the same way and keeps exactly the full read's lines of those
 // names (matched without regard to case), for one name and for several.
-TResult Read(const fixture::TTempDir& Temp, const std::string& Bytes) {
-  const auto Name = Temp.File("photo.jpg", Bytes);
-  TResult Full = ReadOnce(Name, {});
+// The reads come from memory: the same windowed reads as over a file.
+TResult Read(const std::string& Bytes) {
+  TResult Full = ReadOnce(Bytes, {});
   static const std::vector<std::string> DateTimeOnly = {"DateTime"};
   static const std::vector<std::string> AllDates = {"DateTimeOriginal", "DATETIMEDIGITIZED", "DateTime"};
   for (const auto* Names : {&DateTimeOnly, &AllDates}) {
-    const TResult DateOnly = ReadOnce(Name, *Names);
+    const TResult DateOnly = ReadOnce(Bytes, *Names);
     Lines Dates;
     std::copy_if(Full.List.begin(), Full.List.end(), std::back_inserter(Dates), [&](const std::string& Line) {
       const std::string_view LineName = std::string_view(Line).substr(0, Line.find('='));
@@ -235,13 +236,10 @@ std::vector<TScanCase> ScanCases() {
 
 void PrintTo(const TScanCase& C, std::ostream* Os) { *Os << C.Name; }
 
-class MarkerScanTest : public testing::TestWithParam<TScanCase> {
-protected:
-  fixture::TTempDir Temp;
-};
+class MarkerScanTest : public testing::TestWithParam<TScanCase> {};
 
 TEST_P(MarkerScanTest, Outcome) {
-  const TResult R = Read(Temp, GetParam().Bytes);
+  const TResult R = Read(GetParam().Bytes);
   EXPECT_EQ(R.Outcome, GetParam().Outcome);
   if (GetParam().Outcome == TOutcome::True) {
     EXPECT_EQ(R.List, Lines{"DateTime=2001:10:05 12:34:56"});
@@ -260,7 +258,7 @@ TEST_F(JpegInfoTest, SmallestAcceptedFileGivesAnEmptyList) {
   const std::string Bytes("\xFF\xD8\xFF\xE1\x00\x14"
                           "Exif\0\0II\x2A\0\x08\0\0\0\0\0\0\0\0\0",
                           26);
-  const TResult R = Read(Temp, Bytes);
+  const TResult R = Read(Bytes);
   EXPECT_EQ(R.Outcome, TOutcome::True);
   EXPECT_TRUE(R.List.empty());
 }
@@ -497,10 +495,7 @@ std::vector<TDirCase> DirCases() {
 
 void PrintTo(const TDirCase& C, std::ostream* Os) { *Os << C.Name; }
 
-class DirectoryTest : public testing::TestWithParam<std::tuple<TDirCase, TOrder>> {
-protected:
-  fixture::TTempDir Temp;
-};
+class DirectoryTest : public testing::TestWithParam<std::tuple<TDirCase, TOrder>> {};
 
 TEST_P(DirectoryTest, Lines) {
   const auto& [Case, Order] = GetParam();
@@ -512,7 +507,7 @@ TEST_P(DirectoryTest, Lines) {
     T.Pointer(0, PointerTag[Case.Kind], Dir);
   }
   Case.Build(T, Dir);
-  const TResult R = Read(Temp, fixture::Jpeg(T.Bytes()));
+  const TResult R = Read(fixture::Jpeg(T.Bytes()));
   EXPECT_EQ(R.Outcome, Case.Ok ? TOutcome::True : TOutcome::False);
   EXPECT_EQ(R.List, Case.Expected);
 }
@@ -529,10 +524,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DirectoryTest,
 // A complete file: IFD0 pointing to Exif (with Interoperability) and GPS,
 // chained to IFD1.
 
-class WholeFileTest : public testing::TestWithParam<TOrder> {
-protected:
-  fixture::TTempDir Temp;
-};
+class WholeFileTest : public testing::TestWithParam<TOrder> {};
 
 TEST_P(WholeFileTest, DirectoriesAppearAtTheirPointersAndTheChainFollows) {
   using namespace fixture;
@@ -562,7 +554,8 @@ TEST_P(WholeFileTest, DirectoriesAppearAtTheirPointersAndTheChainFollows) {
       .Add(Ifd1, 0x0202, tLong, {5000});
 
   rtl::TStringList List;
-  ASSERT_TRUE(ReadExifInfo(Temp.File("photo.jpg", Jpeg(T.Bytes())), List));
+  const std::string Bytes = Jpeg(T.Bytes());
+  ASSERT_TRUE(ReadExifInfoFromMemory(Bytes, List));
   const Lines Expected = {
       "Make=Snapstamp",
       "Model=Model 1",
@@ -594,15 +587,12 @@ INSTANTIATE_TEST_SUITE_P(Orders, WholeFileTest, testing::Values(TOrder::II, TOrd
 // ---------------------------------------------------------------------------
 // Field types the reader does not format stop the directory at the entry.
 
-class UnsupportedTypeTest : public testing::TestWithParam<uint16_t> {
-protected:
-  fixture::TTempDir Temp;
-};
+class UnsupportedTypeTest : public testing::TestWithParam<uint16_t> {};
 
 TEST_P(UnsupportedTypeTest, InIfd0TheFileFails) {
   TTiff T(TOrder::II);
   T.Ascii(0, TagMake, "m").Raw(0, 0x829A, GetParam(), 1, 0).Ascii(0, TagModel, "x");
-  const TResult R = Read(Temp, fixture::Jpeg(T.Bytes()));
+  const TResult R = Read(fixture::Jpeg(T.Bytes()));
   EXPECT_EQ(R.Outcome, TOutcome::False);
   EXPECT_EQ(R.List, Lines{"Make=m"});
 }
@@ -614,7 +604,7 @@ TEST_P(UnsupportedTypeTest, InTheExifIfdOnlyThatDirectoryFails) {
   T.Add(Exif, 0x9000, fixture::tUndefined, {'0', '2', '2', '1'})
       .Raw(Exif, 0x829A, GetParam(), 1, 0)
       .Add(Exif, 0x829D, fixture::tRational, {28, 10});
-  const TResult R = Read(Temp, fixture::Jpeg(T.Bytes()));
+  const TResult R = Read(fixture::Jpeg(T.Bytes()));
   EXPECT_EQ(R.Outcome, TOutcome::True);
   EXPECT_EQ(R.List, (Lines{"Make=m", "ExifVersion=30 32 32 31", "Exif IFD=[ ERROR ]", "Model=x"}));
 }
@@ -624,7 +614,7 @@ TEST_P(UnsupportedTypeTest, AsTheTypeOfAPointerEntry) {
   TTiff T(TOrder::II);
   const int Exif = T.AddDirectory();
   T.Ascii(0, TagMake, "m").Raw(0, fixture::ExifPointer, GetParam(), 1, 0).Ascii(Exif, TagModel, "x");
-  const TResult R = Read(Temp, fixture::Jpeg(T.Bytes()));
+  const TResult R = Read(fixture::Jpeg(T.Bytes()));
   EXPECT_EQ(R.Outcome, TOutcome::False);
   EXPECT_EQ(R.List, Lines{"Make=m"});
 }
@@ -634,10 +624,7 @@ INSTANTIATE_TEST_SUITE_P(Types, UnsupportedTypeTest, testing::Values(0, 6, 8, 11
 // ---------------------------------------------------------------------------
 // Pointer entries whose directory fails
 
-class PointerTest : public testing::TestWithParam<TOrder> {
-protected:
-  fixture::TTempDir Temp;
-};
+class PointerTest : public testing::TestWithParam<TOrder> {};
 
 TEST_P(PointerTest, FailedDirectoryBecomesAnErrorLineAndTheParentGoesOn) {
   struct TCase {
@@ -663,7 +650,7 @@ TEST_P(PointerTest, FailedDirectoryBecomesAnErrorLineAndTheParentGoesOn) {
       T.Pointer(0, GPSPointer, Parent);
     }
     T.Ascii(Parent, 0x0001, "a").Raw(Parent, C.Tag, fixture::tLong, 1, C.Offset).Ascii(Parent, 0x0003, "b");
-    const TResult R = Read(Temp, fixture::Jpeg(T.Bytes()));
+    const TResult R = Read(fixture::Jpeg(T.Bytes()));
     EXPECT_EQ(R.Outcome, TOutcome::True);
     const Lines Expected = C.ParentKind == 2 ? Lines{"GPSLatitudeRef=a", C.Line, "GPSLongitudeRef=b"}
                                              : Lines{"Tag 0001=a", C.Line, "Tag 0003=b"};
@@ -677,7 +664,7 @@ TEST_P(PointerTest, PointersAreFollowedInEveryKindOfDirectory) {
   T.Pointer(0, GPSPointer, Gps);
   T.Pointer(Gps, InteropPointer, Interop).Ascii(Gps, 0x0001, "N");
   T.Ascii(Interop, 0x0001, "R98");
-  const TResult R = Read(Temp, fixture::Jpeg(T.Bytes()));
+  const TResult R = Read(fixture::Jpeg(T.Bytes()));
   EXPECT_EQ(R.Outcome, TOutcome::True);
   EXPECT_EQ(R.List, (Lines{"InteroperabilityIndex=R98", "GPSLatitudeRef=N"}));
 }
@@ -688,10 +675,7 @@ INSTANTIATE_TEST_SUITE_P(Orders, PointerTest, testing::Values(TOrder::II, TOrder
 // ---------------------------------------------------------------------------
 // Next-directory links
 
-class ChainTest : public testing::TestWithParam<TOrder> {
-protected:
-  fixture::TTempDir Temp;
-};
+class ChainTest : public testing::TestWithParam<TOrder> {};
 
 TEST_P(ChainTest, ChainedDirectoriesKeepTheKindOfTheirHead) {
   using namespace fixture;
@@ -704,7 +688,7 @@ TEST_P(ChainTest, ChainedDirectoriesKeepTheKindOfTheirHead) {
   T.Ascii(Interop, 0x0001, "R98").Next(Interop, Interop2);
   T.Add(Interop2, 0x1001, tShort, {640});
   T.Ascii(Ifd1, 0x0001, "thumb");
-  const TResult R = Read(Temp, Jpeg(T.Bytes()));
+  const TResult R = Read(Jpeg(T.Bytes()));
   EXPECT_EQ(R.Outcome, TOutcome::True);
   EXPECT_EQ(R.List, (Lines{"GPSLatitudeRef=N", "GPSLongitudeRef=E", "InteroperabilityIndex=R98",
                            "RelatedImageWidth=640", "Tag 0001=main", "Tag 0001=thumb"}));
@@ -739,7 +723,7 @@ TEST_P(ChainTest, NextOffsetLimits) {
       if (C.WithEntry)
         T.Add(Far, 0x0100, fixture::tLong, {7}).Ascii(Far, TagModel, "never");
     }
-    const TResult R = Read(Temp, fixture::Jpeg(T.Bytes()));
+    const TResult R = Read(fixture::Jpeg(T.Bytes()));
     EXPECT_EQ(R.Outcome, C.Outcome);
     EXPECT_EQ(R.List, C.Expected);
   }
@@ -756,7 +740,7 @@ TEST_P(ChainTest, NegativeNextOffsetIsFollowed) {
   const uint32_t DirStart = 2 + 4;
   TTiff T(GetParam());
   T.Ascii(0, TagModel, "m").NextRaw(0, DirStart - ExifBase);
-  const TResult R = Read(Temp, SOI + App0 + fixture::ExifSegment(T.Bytes()) + EOI);
+  const TResult R = Read(SOI + App0 + fixture::ExifSegment(T.Bytes()) + EOI);
   EXPECT_EQ(R.Outcome, TOutcome::True);
   EXPECT_EQ(R.List, (Lines{"Model=m", "Make=neg"}));
 }
@@ -770,7 +754,7 @@ INSTANTIATE_TEST_SUITE_P(Orders, ChainTest, testing::Values(TOrder::II, TOrder::
 TEST_F(JpegInfoTest, DirectoryChainedToItselfFails) {
   TTiff T(TOrder::II);
   T.Ascii(0, TagMake, "m").Next(0, 0);
-  const TResult R = Read(Temp, fixture::Jpeg(T.Bytes()));
+  const TResult R = Read(fixture::Jpeg(T.Bytes()));
   EXPECT_EQ(R.Outcome, TOutcome::False);
   EXPECT_EQ(R.List, Lines{"Make=m"});
 }
@@ -780,7 +764,7 @@ TEST_F(JpegInfoTest, PointerBackToADirectoryBeingReadFails) {
   const int Exif = T.AddDirectory();
   T.Ascii(0, TagMake, "m").Pointer(0, ExifPointer, Exif);
   T.Ascii(Exif, TagModel, "x").Pointer(Exif, InteropPointer, 0).Pointer(Exif, GPSPointer, Exif);
-  const TResult R = Read(Temp, fixture::Jpeg(T.Bytes()));
+  const TResult R = Read(fixture::Jpeg(T.Bytes()));
   EXPECT_EQ(R.Outcome, TOutcome::True);
   EXPECT_EQ(R.List, (Lines{"Make=m", "Model=x", "Interoperability IFD Pointer=[ ERROR ]",
                            "GPS Info Pointer=[ ERROR ]"}));
@@ -791,7 +775,7 @@ TEST_F(JpegInfoTest, DirectoryAlreadyReadIsNotReadAgain) {
   const int Shared = T.AddDirectory();
   T.Pointer(0, ExifPointer, Shared).Pointer(0, GPSPointer, Shared);
   T.Ascii(Shared, TagModel, "x");
-  const TResult R = Read(Temp, fixture::Jpeg(T.Bytes()));
+  const TResult R = Read(fixture::Jpeg(T.Bytes()));
   EXPECT_EQ(R.Outcome, TOutcome::True);
   EXPECT_EQ(R.List, (Lines{"Model=x", "GPS Info Pointer=[ ERROR ]"}));
 }
@@ -807,7 +791,7 @@ TEST_F(JpegInfoTest, FanOutOfPointersEndsQuickly) {
   }
   T.Ascii(Levels, TagMake, "leaf");
   TResult R{};
-  EXPECT_LT(TimeOf([&] { R = Read(Temp, fixture::Jpeg(T.Bytes())); }), Quickly);
+  EXPECT_LT(TimeOf([&] { R = Read(fixture::Jpeg(T.Bytes())); }), Quickly);
   EXPECT_EQ(R.Outcome, TOutcome::True);
   ASSERT_EQ(R.List.size(), size_t{Levels + 1});
   EXPECT_EQ(R.List.front(), "Make=leaf");
@@ -823,7 +807,7 @@ TEST_F(JpegInfoTest, ChainsLongerThanTheDepthLimitFail) {
       const int Dir = T.AddDirectory();
       T.Ascii(Dir, TagMake, std::to_string(I)).Next(Dir - 1, Dir);
     }
-    const TResult R = Read(Temp, fixture::Jpeg(T.Bytes()));
+    const TResult R = Read(fixture::Jpeg(T.Bytes()));
     EXPECT_EQ(R.Outcome, Length <= TvxExifStream::MaxDepth ? TOutcome::True : TOutcome::False);
     ASSERT_EQ(R.List.size(), size_t{TvxExifStream::MaxDepth});
     EXPECT_EQ(R.List.back(), "Make=" + std::to_string(TvxExifStream::MaxDepth - 1));
@@ -838,7 +822,7 @@ TEST_F(JpegInfoTest, PointersNestedBeyondTheDepthLimitFail) {
     T.Ascii(Dir - 1, TagMake, std::to_string(Level)).Pointer(Dir - 1, ExifPointer, Dir);
   }
   T.Ascii(TvxExifStream::MaxDepth, TagMake, "too deep");
-  const TResult R = Read(Temp, fixture::Jpeg(T.Bytes()));
+  const TResult R = Read(fixture::Jpeg(T.Bytes()));
   EXPECT_EQ(R.Outcome, TOutcome::True);
   ASSERT_EQ(R.List.size(), size_t{TvxExifStream::MaxDepth + 1});
   EXPECT_EQ(R.List[TvxExifStream::MaxDepth - 1], "Make=" + std::to_string(TvxExifStream::MaxDepth));
@@ -854,16 +838,54 @@ TEST_F(JpegInfoTest, ReadBudgetEndsTheWalk) {
   for (uint32_t I = 0; I < Entries; ++I)
     T.Raw(0, TagImageDescription, fixture::tAscii, Count, 0);
   TResult R{};
-  EXPECT_LT(TimeOf([&] { R = Read(Temp, fixture::Jpeg(T.Bytes(), std::string(Count, '\0'))); }), Quickly);
+  EXPECT_LT(TimeOf([&] { R = Read(fixture::Jpeg(T.Bytes(), std::string(Count, '\0'))); }), Quickly);
   EXPECT_EQ(R.Outcome, TOutcome::False);
   EXPECT_EQ(R.List.size(), size_t{TvxExifStream::ReadBudget / Count});
+}
+
+// ---------------------------------------------------------------------------
+// The fuzzer's seeds come from this fixture; each must keep reaching the
+// path it was made for.
+
+TEST(FuzzSeedsTest, EachSeedReadsAsIntended) {
+  const Lines Rich = {"Make=Maker",
+                      "BitsPerSample=8,8,8",
+                      "DateTime=2001:10:05 12:34:56",
+                      "YCbCrPositioning=1",
+                      "SubjectDistance=-1,7",
+                      "ExifVersion=30 32 31 30",
+                      "DateTimeOriginal=2001:10:05 12:34:56",
+                      "ExposureBiasValue=-1/3",
+                      "PixelXDimension=640",
+                      "InteroperabilityIndex=R98",
+                      "InteroperabilityVersion=30 31 30 30",
+                      "GPSVersionID=2,2,0,0",
+                      "GPSLatitude=52/1,30/1,1234/100",
+                      "Compression=6",
+                      "XResolution=72/1"};
+  const std::map<std::string, TResult> Expected = {
+      {"rich_ii.jpg", {TOutcome::True, Rich}},
+      {"rich_mm.jpg", {TOutcome::True, Rich}},
+      {"empty_ifd0_ii.jpg", {TOutcome::True, {}}},
+      {"truncated_header.jpg", {TOutcome::OutOfBounds, {}}},
+      {"pointer_loop_mm.jpg", {TOutcome::False, {"DateTime=2001:10:05 12:34:56", "Exif IFD=[ ERROR ]"}}},
+  };
+  const auto Seeds = fixture::FuzzSeeds();
+  ASSERT_EQ(Seeds.size(), Expected.size());
+  for (const auto& [Name, Bytes] : Seeds) {
+    SCOPED_TRACE(Name);
+    const TResult R = Read(Bytes);
+    EXPECT_EQ(R.Outcome, Expected.at(Name).Outcome);
+    EXPECT_EQ(R.List, Expected.at(Name).List);
+  }
 }
 
 // ---------------------------------------------------------------------------
 // The stream itself: the bound on moves and ReadIFD never raising.
 
 TEST_F(JpegInfoTest, MovesAreBoundedOnceExifLimitIsSet) {
-  TvxExifStream S(Temp.File("data", std::string(100, 'x')), 0x20);
+  const std::string Bytes(100, 'x');
+  TvxExifStream S(Bytes);
   EXPECT_NO_THROW(S.SetPosition(int64_t{1} << 20));
   // What the JPEG reader sets when it finds the TIFF header at 10.
   S.ExifBase = 10;
@@ -887,10 +909,10 @@ TEST_F(JpegInfoTest, MovesAreBoundedOnceExifLimitIsSet) {
 }
 
 TEST_F(JpegInfoTest, ReadIFDNeverRaises) {
-  const auto Name = Temp.File("data", "\xFF\xD8" + std::string(200, '\xFF'));
+  const std::string Bytes = "\xFF\xD8" + std::string(200, '\xFF');
   for (const int32_t Offset : {INT32_MIN, -1000, -1, 0, 50, 0xFFFF, 0x10000, INT32_MAX}) {
     SCOPED_TRACE(Offset);
-    TvxExifStream S(Name, 0x20);
+    TvxExifStream S(Bytes);
     S.ExifBase = 2;
     rtl::TStringList List;
     bool Ok = true;
