@@ -12,8 +12,11 @@ set -euo pipefail
 declare -A packages=(
   [build]="cmake ninja-build g++"
   [test]="googletest"
-  [asan]="clang libclang-rt-14-dev"
-  [fuzz]="clang libclang-rt-14-dev"
+  # libclang-rt-dev follows the default clang, so the sanitizer and libFuzzer
+  # run-times match the compiler, whatever its version.
+  [asan]="clang libclang-rt-dev"
+  [fuzz]="clang libclang-rt-dev"
+  [lint]="clang-format clang-tidy"
   [windows]="g++-mingw-w64-x86-64-posix wine wine64"
   [windows32]="g++-mingw-w64-i686-posix wine32:i386"
   [package]="dpkg-dev file lintian"
@@ -27,12 +30,13 @@ declare -A includes=(
   [windows]="test"
   [windows32]="windows"
   [package]="build"
-  [ci]="test asan fuzz windows windows32 package"
+  [lint]="test"
+  [ci]="test asan fuzz windows windows32 package lint"
 )
 
 usage() {
   echo "usage: $0 [--list] GROUP..." >&2
-  echo "groups: build test asan fuzz windows windows32 package ci" >&2
+  echo "groups: build test asan fuzz windows windows32 package lint ci" >&2
   exit 2
 }
 

@@ -209,7 +209,7 @@ std::vector<TScanCase> ScanCases() {
       {"ScanDataBeforeApp1", SOI + fixture::Segment(0xDA, "\x01\x02") + "\x12\x34\x56" + Exif,
        TOutcome::False},
       {"XmpApp1BeforeExif",
-       SOI + fixture::Segment(0xE1, std::string("http://ns.adobe.com/xap/1.0/\0<x/>", 34)) + Exif,
+       SOI + fixture::Segment(0xE1, std::string("http://ns.adobe.com/xap/1.0/\0<x/>", 33)) + Exif,
        TOutcome::False},
       {"LowercaseExifHeader", SOI + fixture::Segment(0xE1, std::string("exif\0\0", 6) + DateTimeTiff()),
        TOutcome::False},
