@@ -22,6 +22,8 @@ namespace app {
 namespace {
 
 constexpr size_t ValuePiece = 48;
+// After the first piece, at most this many characters of a value are
+// printed: a hostile value keeps its listing bounded, as it always has.
 constexpr size_t MaxValueTail = 65535;
 constexpr int32_t LastCounter = 998;
 
