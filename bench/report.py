@@ -23,19 +23,25 @@ RATIOS = [
 ]
 
 
-def medians(work: str, name: str) -> dict:
+def records(work: str, name: str) -> dict:
     path = os.path.join(work, name + ".json")
     if not os.path.exists(path):
         return {}
-    return {r["command"]: r["median"] for r in json.load(open(path))["results"]}
+    return {r["command"]: r for r in json.load(open(path))["results"]}
+
+
+def medians(work: str, name: str) -> dict:
+    return {command: r["median"] for command, r in records(work, name).items()}
 
 
 def table(title: str, results: dict) -> None:
-    base = results["snapstamp"]
-    print(f"| {title} | median (ms) | x snapstamp | snapstamp x |")
-    print("|---|---:|---:|---:|")
-    for command, m in results.items():
-        print(f"| {command} | {m * 1000:.1f} | {m / base:.2f} | {base / m:.2f} |")
+    base = results["snapstamp"]["median"]
+    print(f"| {title} | median (ms) | x snapstamp | snapstamp x | CPU, user + system (ms) |")
+    print("|---|---:|---:|---:|---:|")
+    for command, r in results.items():
+        m = r["median"]
+        cpu = (r["user"] + r["system"]) * 1000
+        print(f"| {command} | {m * 1000:.1f} | {m / base:.2f} | {base / m:.2f} | {cpu:.1f} |")
     print()
 
 
@@ -59,7 +65,7 @@ def main() -> None:
     count, work = sys.argv[1], sys.argv[2]
     print(f"{count} files; medians of side-by-side runs\n")
     for name, title in TABLES:
-        results = medians(work, name)
+        results = records(work, name)
         if results:
             table(title, results)
     if medians(work, "list_cold"):

@@ -7,7 +7,9 @@
 # renaming again with the page cache emptied before every run (cold).
 #
 # usage: bench/run.sh [COUNT]   (default 5000 files; BENCH_EXIFTOOL=1 adds exiftool;
-#                                RUNS and COLD_RUNS set the runs per command)
+#                                RUNS and COLD_RUNS set the runs per command;
+#        BASELINE=path/to/another/snapstamp times that build beside this one,
+#        as "snapstamp (before)", in the warm listing and rename runs)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 count=${1:-5000}
@@ -30,6 +32,8 @@ reset="rm -rf '$work/run' && cp -r '$work/corpus' '$work/run'"
 reset_shared="rm -rf '$work/run' && cp -r '$work/shared' '$work/run'"
 
 have() { command -v "$1" >/dev/null; }
+before=${BASELINE:-}
+[ -z "$before" ] || [ -x "$before" ] || { echo "BASELINE is not a program: $before"; exit 1; }
 bench() { # json-name hyperfine-args...
   local json=$1
   shift
@@ -40,6 +44,7 @@ bench() { # json-name hyperfine-args...
 # Listing every tag of every file.
 list=(-n snapstamp "cd '$work/corpus' && '$exe' /i '*.jpg' >/dev/null"
   -n "floor read" "'$floor' read '$work/corpus'")
+[ -n "$before" ] && list+=(-n "snapstamp (before)" "cd '$work/corpus' && '$before' /i '*.jpg' >/dev/null")
 have exiv2 && list+=(-n "exiv2 -pa" "cd '$work/corpus' && exiv2 -pa -- *.jpg >/dev/null 2>&1 || true")
 # exiftool takes about a minute per run on 5000 files: only on request.
 [ -n "${BENCH_EXIFTOOL:-}" ] && have exiftool &&
@@ -49,6 +54,7 @@ bench list --runs "$runs" --warmup 1 "${list[@]}"
 # Renaming every file after its own date.
 ren=(-n snapstamp "cd '$work/run' && '$exe' '*.jpg' >/dev/null"
   -n "floor rename" "'$floor' rename '$work/run'")
+[ -n "$before" ] && ren+=(-n "snapstamp (before)" "cd '$work/run' && '$before' '*.jpg' >/dev/null")
 have jhead && ren+=(-n "jhead -n" "cd '$work/run' && jhead -q -n'%Y-%m-%d %H-%M-%S' *.jpg >/dev/null 2>&1 || true")
 have exiv2 && ren+=(-n "exiv2 rename" "cd '$work/run' && exiv2 -q -r '%Y-%m-%d %H-%M-%S' rename -- *.jpg >/dev/null 2>&1 || true")
 [ -n "${BENCH_EXIFTOOL:-}" ] && have exiftool &&
