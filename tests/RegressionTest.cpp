@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Every file in tests/regressions/ is a fuzzer finding or a hand-built
 // hostile input (loops, deep nesting, huge counts, offsets at the 32-bit
-// limits). The reader must come back from each of them, with a result or with
-// an error it raises by design, and leave only well-formed lines.
+// limits). Each has its outcome pinned beside it in NAME.expected: the
+// result or the error raised, then the lines the list received. Lines are
+// shown cut at 160 characters; a digest over the whole lines pins the rest.
+// SNAPSTAMP_UPDATE_EXPECTED=1 rewrites the files from what the reader does
+// now: review the difference before committing it.
 #include "exif/vxJpegInfo.h"
 #include "rtl/Exceptions.h"
 #include "rtl/StringList.h"
@@ -11,7 +14,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,32 +28,78 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr std::string_view ExpectedSuffix = ".expected";
+constexpr size_t ShownWidth = 160;
+
+bool IsInput(const fs::directory_entry& Entry) {
+  const std::string Name = Entry.path().filename().string();
+  return Entry.is_regular_file() && Entry.path().extension() != ExpectedSuffix && Name != ".keep" &&
+         Name.rfind("README", 0) != 0;
+}
+
 std::vector<fs::path> RegressionFiles() {
   std::vector<fs::path> Files;
-  for (const auto& Entry : fs::directory_iterator(SNAPSTAMP_REGRESSIONS_DIR)) {
-    const std::string Name = Entry.path().filename().string();
-    if (Entry.is_regular_file() && Name != ".keep" && Name.rfind("README", 0) != 0)
+  for (const auto& Entry : fs::directory_iterator(SNAPSTAMP_REGRESSIONS_DIR))
+    if (IsInput(Entry))
       Files.push_back(Entry.path());
-  }
   std::sort(Files.begin(), Files.end());
   return Files;
+}
+
+// FNV-1a over the lines, each followed by a newline.
+uint64_t Digest(const rtl::TStringList& List) {
+  uint64_t H = 0xCBF29CE484222325u;
+  for (const std::string& Line : List)
+    for (const char C : Line + '\n')
+      H = (H ^ static_cast<uint8_t>(C)) * 0x100000001B3u;
+  return H;
+}
+
+// The outcome of reading Path, in the form of the .expected files.
+std::string Outcome(const fs::path& Path) {
+  rtl::TStringList List;
+  std::ostringstream Out;
+  try {
+    const bool Result = ReadExifInfo(Path.string(), List);
+    Out << "result: " << (Result ? "true" : "false") << '\n';
+  } catch (const rtl::EFOpenError& E) {
+    ADD_FAILURE() << "the file exists and must open: " << E.GetMessage();
+  } catch (const rtl::Exception& E) {
+    Out << "error: " << E.GetMessage() << '\n';
+  }
+  char Hex[17] = {};
+  std::snprintf(Hex, sizeof Hex, "%016llx", static_cast<unsigned long long>(Digest(List)));
+  Out << "lines: " << List.Count() << ", digest " << Hex << '\n';
+  for (const std::string& Line : List) {
+    EXPECT_NE(Line.find('='), std::string::npos) << Line;
+    Out << Line.substr(0, ShownWidth)
+        << (Line.size() > ShownWidth ? " [" + std::to_string(Line.size()) + "]" : "") << '\n';
+  }
+  return Out.str();
+}
+
+std::string ReadText(const fs::path& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  std::ostringstream S;
+  S << In.rdbuf();
+  return S.str();
 }
 
 class RegressionTest : public testing::TestWithParam<fs::path> {};
 
 TEST(RegressionFilesTest, DirectoryHoldsInputs) { EXPECT_FALSE(RegressionFiles().empty()); }
 
-TEST_P(RegressionTest, ReaderReturnsOrRaisesAndListStaysWellFormed) {
-  rtl::TStringList List;
-  try {
-    ReadExifInfo(GetParam().string(), List);
-  } catch (const rtl::EFOpenError& E) {
-    FAIL() << "the file exists and must open: " << E.GetMessage();
-  } catch (const rtl::Exception&) {
-    // A file that ends during the marker scan or the header raises by design.
+TEST_P(RegressionTest, OutcomeIsThePinnedOne) {
+  const fs::path Expected = GetParam().string() + std::string(ExpectedSuffix);
+  const std::string Got = Outcome(GetParam());
+  const char* Update = std::getenv("SNAPSTAMP_UPDATE_EXPECTED");
+  if (Update != nullptr && std::string(Update) == "1") {
+    std::ofstream(Expected, std::ios::binary) << Got;
+    return;
   }
-  for (const std::string& Line : List)
-    EXPECT_NE(Line.find('='), std::string::npos) << Line;
+  ASSERT_TRUE(fs::exists(Expected)) << "no expected outcome: " << Expected.filename()
+                                    << " (SNAPSTAMP_UPDATE_EXPECTED=1 writes it)";
+  EXPECT_EQ(Got, ReadText(Expected));
 }
 
 std::string TestName(const testing::TestParamInfo<fs::path>& Info) {
