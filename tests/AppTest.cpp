@@ -422,6 +422,25 @@ TEST(Listing, LaysOutEveryTag) {
   EXPECT_EQ(T.Read("list.jpg"), Bytes);
 }
 
+// The listing prints the first 48 characters of a value and at most 65,535
+// more, in pieces of 48: a hostile value keeps its listing bounded.
+TEST(Listing, StopsAfter48Plus65535CharactersOfAValue) {
+  constexpr size_t Shown = 48 + 65535;
+  for (const size_t Size : {Shown, Shown + 1, size_t{70000}}) {
+    SCOPED_TRACE(Size);
+    const std::string Value = Pattern(Size, 'a');
+    TTree T;
+    T.Put("long.jpg", fixture::JpegWithAsciiTags({{0x010E, Value}}));
+    std::string Expected =
+        "Information for: long.jpg\n             ImageDescription: " + Value.substr(0, 48) + "\n";
+    for (size_t At = 48; At < std::min(Size, Shown); At += 48)
+      Expected += std::string(29, ' ') + ": " + Value.substr(At, std::min<size_t>(48, Shown - At)) + "\n";
+    const auto R = T.Run({"/i", "long.jpg"});
+    EXPECT_EQ(R.Out, Lines(Expected + "\n"));
+    EXPECT_EQ(R.ExitStatus, 0);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Errors nothing catches
 
