@@ -4,6 +4,7 @@
 #include "../FileNames.h"
 #include "../ListingOrder.h"
 #include "ErrorText.h"
+#include "SystemCalls.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -111,7 +112,7 @@ int CopyRange(int In, int Out, off_t Pos, off_t End) {
     off_t InPos = Pos;
     off_t OutPos = Pos;
     const ssize_t N =
-        ::copy_file_range(In, &InPos, Out, &OutPos, static_cast<size_t>(std::min(End - Pos, CopyChunk)), 0);
+        seam::CopyFileRange(In, &InPos, Out, &OutPos, static_cast<size_t>(std::min(End - Pos, CopyChunk)), 0);
     if (N == 0)
       return 0;
     if (N > 0) {
@@ -206,7 +207,7 @@ public:
     // hidden name while it is still ours.
     if (!StillOurs())
       return Failure(ENOENT);
-    if (::renameat2(AT_FDCWD, FName.c_str(), AT_FDCWD, NewName.c_str(), RENAME_NOREPLACE) == 0) {
+    if (seam::Renameat2(AT_FDCWD, FName.c_str(), AT_FDCWD, NewName.c_str(), RENAME_NOREPLACE) == 0) {
       FName.clear();
       return {};
     }
@@ -321,7 +322,7 @@ bool EntryExists(const std::string& Name) {
 TFileOpResult RenameFile(const std::string& OldName, const std::string& NewName) {
   if (BeforeFileOp != nullptr)
     BeforeFileOp(NewName);
-  if (::renameat2(AT_FDCWD, OldName.c_str(), AT_FDCWD, NewName.c_str(), RENAME_NOREPLACE) == 0)
+  if (seam::Renameat2(AT_FDCWD, OldName.c_str(), AT_FDCWD, NewName.c_str(), RENAME_NOREPLACE) == 0)
     return {};
   if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)
     return LinkAndUnlink(OldName, NewName);
@@ -357,7 +358,7 @@ bool ListDirectory(const std::string& Dir, std::vector<TSearchRec>& Entries, std
     return false;
   }
   const int DirFd = ::dirfd(D.get());
-  while (const dirent* E = ::readdir(D.get())) {
+  while (const dirent* E = seam::ReadDir(D.get())) {
     if (IsDotOrDotDot(E->d_name) || IsTempCopyName(E->d_name))
       continue;
     const uint32_t Attr = EntryAttr(DirFd, *E);
