@@ -56,24 +56,24 @@ bool IsWanted(const rtl::TSearchRec& E, const std::string& Mask) {
 // after the one being processed.
 class TLookAhead {
 public:
-  TLookAhead(const std::string& Dir, const std::vector<rtl::TSearchRec>& Entries, const std::string& Mask)
-      : FAhead(Dir), FEntries(Entries), FMask(Mask) {}
+  TLookAhead(const std::string& Dir, const std::vector<rtl::TSearchRec>& AEntries, const std::string& AMask)
+      : Ahead(Dir), Entries(AEntries), Mask(AMask) {}
 
   // Called before Entries[Index], a wanted file, is processed.
   void Before(size_t Index) {
-    if (Index < FNext)
-      FAhead.Reached();
-    FNext = std::max(FNext, Index + 1);
-    for (; FNext < FEntries.size() && FAhead.HasRoom(); ++FNext)
-      if (IsWanted(FEntries[FNext], FMask))
-        FAhead.Request(FEntries[FNext].Name);
+    if (Index < Next)
+      Ahead.Reached();
+    Next = std::max(Next, Index + 1);
+    for (; Next < Entries.size() && Ahead.HasRoom(); ++Next)
+      if (IsWanted(Entries[Next], Mask))
+        Ahead.Request(Entries[Next].Name);
   }
 
 private:
-  rtl::TFolderReadAhead FAhead;
-  const std::vector<rtl::TSearchRec>& FEntries;
-  const std::string& FMask;
-  size_t FNext = 0; // the first entry not yet looked at
+  rtl::TFolderReadAhead Ahead;
+  const std::vector<rtl::TSearchRec>& Entries;
+  const std::string& Mask;
+  size_t Next = 0; // the first entry not yet looked at
 };
 
 } // namespace

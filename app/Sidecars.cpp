@@ -83,17 +83,17 @@ TSidecars::TSidecars(const std::string& PhotoName) {
   const TDirectoryIndex& DirIndex = IndexOf(Dir);
   if (DirIndex.Xmp.empty())
     return;
-  AddMatches(DirIndex, rtl::LowercaseAscii(BaseName).append(SidecarExt), BaseName, PhotoFile, FNames);
-  AddMatches(DirIndex, rtl::LowercaseAscii(PhotoFile).append(SidecarExt), BaseName, PhotoFile, FNames);
-  FEndingAt = Dir.size() + BaseName.size();
+  AddMatches(DirIndex, rtl::LowercaseAscii(BaseName).append(SidecarExt), BaseName, PhotoFile, Names);
+  AddMatches(DirIndex, rtl::LowercaseAscii(PhotoFile).append(SidecarExt), BaseName, PhotoFile, Names);
+  EndingAt = Dir.size() + BaseName.size();
 }
 
 std::string TSidecars::NewName(std::string_view Stem, const std::string& Name) const {
-  return std::string(Stem).append(std::string_view(Name).substr(FEndingAt));
+  return std::string(Stem).append(std::string_view(Name).substr(EndingAt));
 }
 
 bool TSidecars::NamesFree(std::string_view Stem, const TNameTaken& Taken) const {
-  return std::none_of(FNames.begin(), FNames.end(),
+  return std::none_of(Names.begin(), Names.end(),
                       [&](const std::string& Name) { return Taken(NewName(Stem, Name)); });
 }
 
@@ -101,7 +101,7 @@ bool TSidecars::NamesFree(std::string_view Stem, const TNameTaken& Taken) const 
 // has been printed already.
 std::vector<TSidecarFailure> TSidecars::Follow(std::string_view Stem, const TFileOp& Op) const {
   std::vector<TSidecarFailure> Failures;
-  for (const std::string& Name : FNames) {
+  for (const std::string& Name : Names) {
     std::string Target = NewName(Stem, Name);
     const rtl::TFileOpResult R = Op(Name, Target);
     Handled.insert(Name);
@@ -114,7 +114,7 @@ std::vector<TSidecarFailure> TSidecars::Follow(std::string_view Stem, const TFil
   return Failures;
 }
 
-void TSidecars::Keep() const { Handled.insert(FNames.begin(), FNames.end()); }
+void TSidecars::Keep() const { Handled.insert(Names.begin(), Names.end()); }
 
 bool SidecarHandled(const std::string& FileName) { return !Handled.empty() && Handled.contains(FileName); }
 

@@ -33,7 +33,7 @@ public:
   // or created. Finds none when sidecars are turned off.
   explicit TSidecars(const std::string& PhotoName);
 
-  bool Empty() const noexcept { return FNames.empty(); }
+  bool Empty() const noexcept { return Names.empty(); }
   // Whether every sidecar's new name is free, for a photo whose new name is
   // Stem followed by its extension.
   bool NamesFree(std::string_view Stem, const TNameTaken& Taken) const;
@@ -47,8 +47,8 @@ public:
 private:
   std::string NewName(std::string_view Stem, const std::string& Name) const;
 
-  std::vector<std::string> FNames; // with the photo's directory part
-  size_t FEndingAt = 0;            // where a sidecar's name differs from the new one
+  std::vector<std::string> Names; // with the photo's directory part
+  size_t EndingAt = 0;            // where a sidecar's name differs from the new one
 };
 
 // Whether this run already took FileName along with a photo, or created it

@@ -37,7 +37,7 @@ inline constexpr int64_t ReadAheadBytes = 64 * 1024;
 // and none of the process's limit stays taken.
 class TFolderReadAhead {
 public:
-  explicit TFolderReadAhead(std::string Dir) : FDir(std::move(Dir)) {}
+  explicit TFolderReadAhead(std::string ADir) : Dir(std::move(ADir)) {}
 
   // True while the window has room and read-ahead is on.
   bool HasRoom() const noexcept;
@@ -46,13 +46,13 @@ public:
   void Request(std::string_view Name);
   // A requested file is being read now: it leaves the window.
   void Reached() noexcept {
-    if (FPending > 0)
-      --FPending;
+    if (Pending > 0)
+      --Pending;
   }
 
 private:
-  std::string FDir;
-  uint32_t FPending = 0;
+  std::string Dir;
+  uint32_t Pending = 0;
 };
 
 } // namespace rtl

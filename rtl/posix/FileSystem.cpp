@@ -25,23 +25,17 @@ namespace {
 // Closes a descriptor on every path out of a scope.
 class TFd {
 public:
-  explicit TFd(int Fd) noexcept : FFd(Fd) {}
+  explicit TFd(int AFd) noexcept : Fd(AFd) {}
   ~TFd() {
-    if (FFd >= 0)
-      ::close(FFd);
+    if (Fd >= 0)
+      ::close(Fd);
   }
   TFd(const TFd&) = delete;
   TFd& operator=(const TFd&) = delete;
-  int Get() const noexcept { return FFd; }
-  // Closes now and reports whether the close succeeded.
-  bool Close() noexcept {
-    const int Fd = FFd;
-    FFd = -1;
-    return ::close(Fd) == 0;
-  }
+  int GetFd() const noexcept { return Fd; }
 
 private:
-  int FFd;
+  int Fd;
 };
 
 TFileOpResult Failure(int Error) {
@@ -185,8 +179,8 @@ public:
   // Creates the file in Dir ("" for the current directory); 0 or an errno.
   int Create(const std::string& Dir) {
     if (!seam::NoUnnamedTempFile) {
-      FFd = ::open(Dir.empty() ? "." : Dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-      if (FFd >= 0)
+      Fd = ::open(Dir.empty() ? "." : Dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+      if (Fd >= 0)
         return 0;
       // EISDIR: a kernel without O_TMPFILE; EOPNOTSUPP: a file system.
       if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
@@ -194,48 +188,48 @@ public:
     }
     return CreateNamed(Dir);
   }
-  int Fd() const noexcept { return FFd; }
+  int GetFd() const noexcept { return Fd; }
 
   // Gives the file NewName unless that name exists. The file is linked
   // through its descriptor, so whatever stands under the hidden name by now
   // is never what gets the new name.
   TFileOpResult Publish(const std::string& NewName) {
     const TFileOpResult R = LinkByDescriptor(NewName);
-    if (FName.empty() || R.Status != TFileOpStatus::Failed)
+    if (HiddenName.empty() || R.Status != TFileOpStatus::Failed)
       return R; // the hidden name goes in Discard
     // No hard links here (FAT), or neither privilege nor /proc: rename the
     // hidden name while it is still ours.
     if (!StillOurs())
       return Failure(ENOENT);
-    if (seam::Renameat2(AT_FDCWD, FName.c_str(), AT_FDCWD, NewName.c_str(), RENAME_NOREPLACE) == 0) {
-      FName.clear();
+    if (seam::Renameat2(AT_FDCWD, HiddenName.c_str(), AT_FDCWD, NewName.c_str(), RENAME_NOREPLACE) == 0) {
+      HiddenName.clear();
       return {};
     }
     if (!IsUnsupported(errno))
       return Failure(errno);
-    return ::link(FName.c_str(), NewName.c_str()) == 0 ? TFileOpResult{} : Failure(errno);
+    return ::link(HiddenName.c_str(), NewName.c_str()) == 0 ? TFileOpResult{} : Failure(errno);
   }
 
 private:
-  int FFd = -1;
-  std::string FName; // the hidden name, or empty for an unnamed file
-  dev_t FDev = 0;
-  ino_t FIno = 0;
+  int Fd = -1;
+  std::string HiddenName; // the hidden name, or empty for an unnamed file
+  dev_t Dev = 0;
+  ino_t Ino = 0;
 
   int CreateNamed(const std::string& Dir) {
     for (int Try = 0; Try < 16; ++Try) {
       const std::string Name =
           std::string(Dir).append(TempCopyPrefix).append(RandomHex()).append(TempCopySuffix);
-      FFd = ::open(Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
-      if (FFd < 0 && errno == EEXIST)
+      Fd = ::open(Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+      if (Fd < 0 && errno == EEXIST)
         continue;
-      if (FFd < 0)
+      if (Fd < 0)
         return errno;
       struct stat St {};
-      ::fstat(FFd, &St);
-      FName = Name;
-      FDev = St.st_dev;
-      FIno = St.st_ino;
+      ::fstat(Fd, &St);
+      HiddenName = Name;
+      Dev = St.st_dev;
+      Ino = St.st_ino;
       if (seam::AfterTempNamed != nullptr)
         seam::AfterTempNamed(Name);
       return 0;
@@ -246,11 +240,11 @@ private:
   // linkat through the descriptor needs a privilege; the /proc name of the
   // descriptor does not.
   TFileOpResult LinkByDescriptor(const std::string& NewName) {
-    if (::linkat(FFd, "", AT_FDCWD, NewName.c_str(), AT_EMPTY_PATH) == 0)
+    if (::linkat(Fd, "", AT_FDCWD, NewName.c_str(), AT_EMPTY_PATH) == 0)
       return {};
     if (errno != ENOENT && errno != EPERM)
       return Failure(errno);
-    const std::string Proc = "/proc/self/fd/" + std::to_string(FFd);
+    const std::string Proc = "/proc/self/fd/" + std::to_string(Fd);
     if (::linkat(AT_FDCWD, Proc.c_str(), AT_FDCWD, NewName.c_str(), AT_SYMLINK_FOLLOW) == 0)
       return {};
     return Failure(errno);
@@ -258,16 +252,16 @@ private:
 
   bool StillOurs() const noexcept {
     struct stat St {};
-    return ::lstat(FName.c_str(), &St) == 0 && St.st_dev == FDev && St.st_ino == FIno;
+    return ::lstat(HiddenName.c_str(), &St) == 0 && St.st_dev == Dev && St.st_ino == Ino;
   }
 
   // The hidden name is removed only while it still leads to this file: a
   // name someone else has put there meanwhile stays.
   void Discard() noexcept {
-    if (!FName.empty() && StillOurs())
-      ::unlink(FName.c_str());
-    if (FFd >= 0)
-      ::close(FFd);
+    if (!HiddenName.empty() && StillOurs())
+      ::unlink(HiddenName.c_str());
+    if (Fd >= 0)
+      ::close(Fd);
   }
 };
 
@@ -334,14 +328,14 @@ TFileOpResult CopyFile(const std::string& OldName, const std::string& NewName) {
     BeforeFileOp(NewName);
   TFd From(::open(OldName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   struct stat St {};
-  if (From.Get() < 0 || ::fstat(From.Get(), &St) != 0)
+  if (From.GetFd() < 0 || ::fstat(From.GetFd(), &St) != 0)
     return Failure(errno);
   if (!S_ISREG(St.st_mode))
     return Failure(EINVAL);
   TTempFile Temp;
   if (const int Error = Temp.Create(std::string(ExtractFilePath(NewName))))
     return Failure(Error);
-  const int Error = FillCopy(From.Get(), Temp.Fd(), St);
+  const int Error = FillCopy(From.GetFd(), Temp.GetFd(), St);
   if (Error == CopyInterrupted)
     return {TFileOpStatus::Interrupted, ErrorText(EINTR)};
   if (Error != 0)

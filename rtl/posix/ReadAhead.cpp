@@ -50,14 +50,14 @@ bool TFolderReadAhead::HasRoom() const noexcept {
   case TReadAheadMode::Always:
     break;
   }
-  return FPending < ReadAheadSettings.Files;
+  return Pending < ReadAheadSettings.Files;
 }
 
 // The same open flags as the reader's own: a FIFO put in place of a photo
 // cannot block it. WILLNEED starts the reads and returns without waiting.
 void TFolderReadAhead::Request(std::string_view Name) {
-  ++FPending;
-  const std::string FileName = JoinPath(FDir, Name);
+  ++Pending;
+  const std::string FileName = JoinPath(Dir, Name);
   const int Fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (Fd < 0)
     return;

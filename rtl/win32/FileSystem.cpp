@@ -20,18 +20,18 @@ namespace {
 class TFind {
 public:
   TFind(const std::string& Pattern, WIN32_FIND_DATAW& Data)
-      : FHandle(::FindFirstFileW(WideText(Pattern).c_str(), &Data)) {}
+      : Handle(::FindFirstFileW(WideText(Pattern).c_str(), &Data)) {}
   ~TFind() {
     if (Found())
-      ::FindClose(FHandle);
+      ::FindClose(Handle);
   }
   TFind(const TFind&) = delete;
   TFind& operator=(const TFind&) = delete;
-  bool Found() const noexcept { return FHandle != INVALID_HANDLE_VALUE; }
-  bool Next(WIN32_FIND_DATAW& Data) const { return ::FindNextFileW(FHandle, &Data) != 0; }
+  bool Found() const noexcept { return Handle != INVALID_HANDLE_VALUE; }
+  bool Next(WIN32_FIND_DATAW& Data) const { return ::FindNextFileW(Handle, &Data) != 0; }
 
 private:
-  HANDLE FHandle;
+  HANDLE Handle;
 };
 
 // Windows forbids wildcards in names; FindFirstFileW would match them as a

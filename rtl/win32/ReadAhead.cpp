@@ -11,6 +11,6 @@ namespace rtl {
 // so the window stays shut and a run reads as it always has.
 bool TFolderReadAhead::HasRoom() const noexcept { return false; }
 
-void TFolderReadAhead::Request(std::string_view /*Name*/) { ++FPending; }
+void TFolderReadAhead::Request(std::string_view /*Name*/) { ++Pending; }
 
 } // namespace rtl
