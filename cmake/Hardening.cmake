@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Hardening for every target of the project: a stack protector, fortified C
 # library calls in optimised builds, and position-independent code; the
 # program itself is linked as a position-independent executable with

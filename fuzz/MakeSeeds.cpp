@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the fuzzer's hand-made seeds into a directory, from the same TIFF
 // and JPEG builder the tests use: usage: make_fuzz_seeds DIRECTORY
 #include "ExifFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the platform's command line reads: which arguments are options, which
 // masks are refused, and whether the shell has already expanded wildcards.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the platform compares tag names for lookups: A-Z folded to a-z on
 // POSIX, the user locale's case-insensitive comparison on Windows.
 #pragma once

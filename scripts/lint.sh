@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks the C++ sources: their layout against .clang-format, and the
 # clang-tidy checks listed in .clang-tidy over every source the dev build
 # compiles (headers of the project included). Exits non-zero on any finding.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fallbacks of the POSIX layer that real file systems here never take:
 // link and unlink where renameat2 refuses RENAME_NOREPLACE, the copy through
 // a buffer where copy_file_range is refused, and directory entries without

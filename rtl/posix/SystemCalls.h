@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system calls whose refusal sends this layer down a fallback path,
 // called through pointers so that tests can stand in for them: a file
 // system without RENAME_NOREPLACE (link and unlink instead), one without
