@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Feeds every input to the Exif reader from memory: the same windowed reads
 // as over a file, without writing one. That the file is closed on every path
-// is the stream's RAII and is pinned by the unit tests.
+// is the stream's RAII; tests/RegressionTest.cpp checks it on every hostile
+// input there.
 #include "exif/vxJpegInfo.h"
 #include "rtl/Exceptions.h"
 #include "rtl/NameCompare.h"

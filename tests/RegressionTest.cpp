@@ -23,6 +23,11 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace exif {
 namespace {
 
@@ -55,10 +60,23 @@ uint64_t Digest(const rtl::TStringList& List) {
   return H;
 }
 
+// The lowest free descriptor: it moves when a read leaves its file open.
+// (The Windows build checks its handles in WindowsRulesTest.)
+int LowestFreeDescriptor() {
+#ifndef _WIN32
+  const int Fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ::close(Fd);
+  return Fd;
+#else
+  return 0;
+#endif
+}
+
 // The outcome of reading Path, in the form of the .expected files.
 std::string Outcome(const fs::path& Path) {
   rtl::TStringList List;
   std::ostringstream Out;
+  const int FreeBefore = LowestFreeDescriptor();
   try {
     const bool Result = ReadExifInfo(Path.string(), List);
     Out << "result: " << (Result ? "true" : "false") << '\n';
@@ -67,6 +85,7 @@ std::string Outcome(const fs::path& Path) {
   } catch (const rtl::Exception& E) {
     Out << "error: " << E.GetMessage() << '\n';
   }
+  EXPECT_EQ(LowestFreeDescriptor(), FreeBefore) << "the read left its file open";
   char Hex[17] = {};
   std::snprintf(Hex, sizeof Hex, "%016llx", static_cast<unsigned long long>(Digest(List)));
   Out << "lines: " << List.Count() << ", digest " << Hex << '\n';
