@@ -250,8 +250,9 @@ std::optional<bool> ReadTags(const std::string& FileName, rtl::TStringList& List
     if (!KeepGoing)
       throw;
     // The words of the error report: the file and the system's reason.
-    rtl::WriteLine("Error, passed over " +
-                   rtl::FileAndReason(RelativeName(FileName), E.GetReason().empty() ? E.GetMessage() : E.GetReason()));
+    rtl::WriteLine("Error, passed over " + rtl::FileAndReason(RelativeName(FileName), E.GetReason().empty()
+                                                                                          ? E.GetMessage()
+                                                                                          : E.GetReason()));
     ++PassedOver;
     return std::nullopt;
   }

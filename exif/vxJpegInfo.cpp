@@ -2,8 +2,8 @@
 #include "vxJpegInfo.h"
 
 #include "rtl/Exceptions.h"
-#include "vxContainers.h"
 #include "rtl/NameCompare.h"
+#include "vxContainers.h"
 
 #include <algorithm>
 #include <array>
@@ -363,9 +363,8 @@ void TvxExifStream::FormatValue(const TEntry& E, std::string& Text) {
 }
 
 bool TvxExifStream::Keeps(std::string_view Name) const {
-  return OnlyNames.empty() || std::any_of(OnlyNames.begin(), OnlyNames.end(), [&](const std::string& Only) {
-           return rtl::SameName(Name, Only);
-         });
+  return OnlyNames.empty() || std::any_of(OnlyNames.begin(), OnlyNames.end(),
+                                          [&](const std::string& Only) { return rtl::SameName(Name, Only); });
 }
 
 bool TvxExifStream::ReadIFD(int32_t Offset, TDirectoryKind Kind, rtl::TStringList& List) {

@@ -7,6 +7,7 @@
 #   scripts/lint.sh --format  the layout only (fast)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh lint
 
 mapfile -t sources < <(find app exif fuzz rtl tests -name '*.cpp' -o -name '*.h' | sort)
 echo "lint: clang-format over ${#sources[@]} files"
