@@ -18,7 +18,9 @@ bool CopiedBefore(const std::string& File, const std::string& Name);
 // A dry run's rename or copy: NewName is taken, and for a rename OldName is free.
 void PlanRename(const std::string& OldName, const std::string& NewName);
 void PlanCopy(const std::string& OldName, const std::string& NewName);
-// A real run's rename or copy to NewName.
+// A real run's copy to NewName. Only copies are looked up again
+// (CopiedBefore), so renames are not recorded: the record would grow with
+// every file of a run.
 void RecordCreated(const std::string& NewName);
 
 void ClearPlan();

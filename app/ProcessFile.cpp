@@ -168,7 +168,7 @@ void FollowPhoto(const TSidecars& Sidecars, std::string_view Stem) {
   };
   const auto Real = [](const std::string& OldName, const std::string& NewName) {
     rtl::TFileOpResult R = CopyMode ? rtl::CopyFile(OldName, NewName) : rtl::RenameFile(OldName, NewName);
-    if (R.Status == rtl::TFileOpStatus::Done)
+    if (R.Status == rtl::TFileOpStatus::Done && CopyMode)
       RecordCreated(NewName);
     return R;
   };
@@ -197,7 +197,8 @@ rtl::TFileOpStatus MoveOrCopy(const std::string& FileName, const std::string& Ne
     ReportFailure(CopyMode ? "copy" : "rename", FileName, NewName, R.Reason);
   if (R.Status != rtl::TFileOpStatus::Done)
     return R.Status;
-  RecordCreated(NewName);
+  if (CopyMode)
+    RecordCreated(NewName);
   if (MaskMode || !FileList.empty())
     rtl::WriteLine(RelativeName(NewName));
   ++FileCount;
