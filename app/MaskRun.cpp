@@ -48,7 +48,7 @@ std::string FolderName(const std::string& Dir) {
   return R.empty() ? "." : R;
 }
 
-bool IsWanted(const rtl::TSearchRec& E, const std::string& Mask) {
+bool IsWanted(rtl::TSearchRec E, const std::string& Mask) {
   return (E.Attr & rtl::faDirectory) == 0 && MatchMask(rtl::LowercaseAscii(E.Name), Mask);
 }
 
@@ -56,7 +56,7 @@ bool IsWanted(const rtl::TSearchRec& E, const std::string& Mask) {
 // after the one being processed.
 class TLookAhead {
 public:
-  TLookAhead(const std::string& Dir, const std::vector<rtl::TSearchRec>& AEntries, const std::string& AMask)
+  TLookAhead(const std::string& Dir, const rtl::TDirListing& AEntries, const std::string& AMask)
       : Ahead(Dir), Entries(AEntries), Mask(AMask) {}
 
   // Called before Entries[Index], a wanted file, is processed.
@@ -64,14 +64,14 @@ public:
     if (Index < Next)
       Ahead.Reached();
     Next = std::max(Next, Index + 1);
-    for (; Next < Entries.size() && Ahead.HasRoom(); ++Next)
+    for (; Next < Entries.Count() && Ahead.HasRoom(); ++Next)
       if (IsWanted(Entries[Next], Mask))
         Ahead.Request(Entries[Next].Name);
   }
 
 private:
   rtl::TFolderReadAhead Ahead;
-  const std::vector<rtl::TSearchRec>& Entries;
+  const rtl::TDirListing& Entries;
   const std::string& Mask;
   size_t Next = 0; // the first entry not yet looked at
 };
@@ -106,15 +106,17 @@ bool MatchMask(std::string_view Name, std::string_view Mask) {
 
 void ScanDirectory(const std::string& Dir, const std::string& Mask) {
   // The whole listing is read first, so files the run creates are never met.
-  std::vector<rtl::TSearchRec> Entries;
+  rtl::TDirListing Entries;
   std::string Reason;
   if (!rtl::ListDirectory(Dir, Entries, &Reason)) {
     rtl::WriteLine("Error, can't list folder " + rtl::FileAndReason(FolderName(Dir), Reason));
     return;
   }
   TLookAhead Ahead(Dir, Entries, Mask);
-  for (size_t I = 0; I < Entries.size(); ++I) {
-    const rtl::TSearchRec& E = Entries[I];
+  // The directory part of the names below, as the sidecars' lookup keys it.
+  const std::string DirPart(rtl::ExtractFilePath(rtl::JoinPath(Dir, "x")));
+  for (size_t I = 0; I < Entries.Count(); ++I) {
+    const rtl::TSearchRec E = Entries[I];
     StopIfInterrupted();
     if (OutputGone())
       return;
@@ -125,8 +127,10 @@ void ScanDirectory(const std::string& Dir, const std::string& Mask) {
       Ahead.Before(I);
       const std::string Name = rtl::JoinPath(Dir, E.Name);
       // A sidecar that followed its photo is not met again.
-      if (!SidecarHandled(Name))
-        ProcessFile(Name);
+      if (SidecarHandled(Name))
+        continue;
+      UseListingForSidecars(DirPart, Entries);
+      ProcessFile(Name);
     }
   }
 }

@@ -40,17 +40,21 @@ std::string DirectoryToList(const std::string& Dir) {
   return Dir.back() == ':' ? Dir + "." : Dir;
 }
 
+void FillIndex(std::string_view Dir, const rtl::TDirListing& Entries) {
+  Index = {true, std::string(Dir), {}};
+  for (size_t I = 0; I < Entries.Count(); ++I)
+    if (const rtl::TSearchRec E = Entries[I]; (E.Attr & rtl::faDirectory) == 0 && IsXmpName(E.Name))
+      Index.Xmp.emplace_back(rtl::LowercaseAscii(E.Name), std::string(E.Name));
+  std::sort(Index.Xmp.begin(), Index.Xmp.end());
+}
+
 const TDirectoryIndex& IndexOf(std::string_view Dir) {
   if (Index.Listed && Index.Dir == Dir)
     return Index;
-  Index = {true, std::string(Dir), {}};
-  std::vector<rtl::TSearchRec> Entries;
-  if (!rtl::ListDirectory(DirectoryToList(Index.Dir), Entries))
-    return Index;
-  for (rtl::TSearchRec& E : Entries)
-    if ((E.Attr & rtl::faDirectory) == 0 && IsXmpName(E.Name))
-      Index.Xmp.emplace_back(rtl::LowercaseAscii(E.Name), std::move(E.Name));
-  std::sort(Index.Xmp.begin(), Index.Xmp.end());
+  rtl::TDirListing Entries;
+  if (!rtl::ListDirectory(DirectoryToList(std::string(Dir)), Entries))
+    Entries.Clear();
+  FillIndex(Dir, Entries);
   return Index;
 }
 
@@ -115,6 +119,11 @@ std::vector<TSidecarFailure> TSidecars::Follow(std::string_view Stem, const TFil
 }
 
 void TSidecars::Keep() const { Handled.insert(Names.begin(), Names.end()); }
+
+void UseListingForSidecars(std::string_view DirPart, const rtl::TDirListing& Entries) {
+  if (UseSidecars && !(Index.Listed && Index.Dir == DirPart))
+    FillIndex(DirPart, Entries);
+}
 
 bool SidecarHandled(const std::string& FileName) { return !Handled.empty() && Handled.contains(FileName); }
 

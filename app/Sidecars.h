@@ -51,6 +51,11 @@ private:
   size_t EndingAt = 0;            // where a sidecar's name differs from the new one
 };
 
+// A mask run has listed the folder whose files' names begin with DirPart:
+// the sidecars of its photos are looked up in that listing, not in a
+// second one.
+void UseListingForSidecars(std::string_view DirPart, const rtl::TDirListing& Entries);
+
 // Whether this run already took FileName along with a photo, or created it
 // as a sidecar's new name: a scan must not meet it again.
 bool SidecarHandled(const std::string& FileName);

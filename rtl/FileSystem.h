@@ -63,13 +63,34 @@ inline bool NoUnnamedTempFile = false;
 inline void (*AfterTempNamed)(const std::string& TempName) = nullptr;
 } // namespace seam
 
-// One entry of a directory listing.
+// One entry of a directory listing; Name points into the listing.
 struct TSearchRec {
-  std::string Name;
+  std::string_view Name;
   uint32_t Attr = 0; // faDirectory for a subdirectory, faArchive for a file
 };
 inline constexpr uint32_t faDirectory = 0x10;
 inline constexpr uint32_t faArchive = 0x20;
+
+// The entries of one folder. A mask run holds a whole folder's listing while
+// it works through it, so the names share one block: a folder of 50,000
+// photos costs about 20 bytes a name rather than 60 in separate strings.
+class TDirListing {
+public:
+  size_t Count() const noexcept { return Starts.size(); }
+  TSearchRec operator[](size_t Index) const noexcept;
+  // False, and nothing added, for a name longer than 65,535 bytes or one
+  // that would take the block past 4 GiB.
+  bool Add(std::string_view Name, uint32_t Attr);
+  // By name with A-Z folded to lower case, ties broken byte by byte.
+  void Sort();
+  void Clear() noexcept;
+
+private:
+  std::string_view NameAt(uint32_t Start) const noexcept;
+
+  std::string Block;            // per entry: attribute byte, 2-byte length, name
+  std::vector<uint32_t> Starts; // where each entry begins in Block, in order
+};
 
 // Lists Dir completely before returning: its subdirectories (real ones, not
 // links) and its regular files (links to regular files included), without
@@ -78,7 +99,7 @@ inline constexpr uint32_t faArchive = 0x20;
 // FIFOs, sockets, devices, and copies still being written by any run:
 // IsTempCopyName) is left out. False when Dir cannot be listed;
 // Reason, when given, then holds the system's words for why.
-bool ListDirectory(const std::string& Dir, std::vector<TSearchRec>& Entries, std::string* Reason = nullptr);
+bool ListDirectory(const std::string& Dir, TDirListing& Entries, std::string* Reason = nullptr);
 
 // Settings every run needs before it touches a file: a closed output or a
 // file-size limit makes a write fail instead of killing the process, and

@@ -4,12 +4,10 @@
 
 #include "FileSystem.h"
 
-#include <vector>
-
 namespace rtl {
 
 bool IsDotOrDotDot(const char* Name) noexcept;
-// Sorts by name with A-Z folded to lower case, ties broken byte by byte.
-void SortListing(std::vector<TSearchRec>& Entries);
+// For a folder whose names do not fit a listing: false, with the reason.
+bool ListingTooLarge(std::string* Reason);
 
 } // namespace rtl

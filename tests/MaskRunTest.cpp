@@ -4,6 +4,7 @@
 #include "AppTestTree.h"
 #include "ExifFixture.h"
 #include "Platform.h"
+#include "rtl/FileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,39 @@ TEST(MatchMask, Table) {
   for (const auto& C : Cases)
     EXPECT_EQ(app::MatchMask(C.Name, C.Mask), C.Expected)
         << "\"" << C.Name << "\" against \"" << C.Mask << "\"";
+}
+
+// ---------------------------------------------------------------------------
+// The listing a mask run works through
+
+TEST(DirListing, SortsFoldedByNameAndKeepsEachEntrysAttribute) {
+  const std::string Long(300, 'n'); // longer than one length byte can say
+  const std::vector<std::pair<std::string, uint32_t>> Added = {
+      {"b.jpg", rtl::faArchive}, {"Sub", rtl::faDirectory}, {"a.JPG2", rtl::faArchive},
+      {"A.jpg", rtl::faArchive}, {"a.jpg", rtl::faArchive}, {"_x.jpg", rtl::faArchive},
+      {Long, rtl::faArchive},    {"", rtl::faArchive},      {"\xC3\xA9.jpg", rtl::faArchive},
+  };
+  const std::vector<std::pair<std::string, uint32_t>> Sorted = {
+      {"", rtl::faArchive},      {"_x.jpg", rtl::faArchive}, {"A.jpg", rtl::faArchive},
+      {"a.jpg", rtl::faArchive}, {"a.JPG2", rtl::faArchive}, {"b.jpg", rtl::faArchive},
+      {Long, rtl::faArchive},    {"Sub", rtl::faDirectory},  {"\xC3\xA9.jpg", rtl::faArchive},
+  };
+  rtl::TDirListing L;
+  for (const auto& [Name, Attr] : Added)
+    ASSERT_TRUE(L.Add(Name, Attr)) << Name;
+  L.Sort();
+  std::vector<std::pair<std::string, uint32_t>> Got;
+  for (size_t I = 0; I < L.Count(); ++I)
+    Got.emplace_back(L[I].Name, L[I].Attr);
+  EXPECT_EQ(Got, Sorted);
+
+  // A name too long for the entry's length field is refused whole.
+  EXPECT_TRUE(L.Add(std::string(0xFFFF, 'm'), rtl::faArchive));
+  EXPECT_FALSE(L.Add(std::string(0x10000, 'm'), rtl::faArchive));
+  ASSERT_EQ(L.Count(), Sorted.size() + 1);
+  EXPECT_EQ(L[Sorted.size()].Name.size(), 0xFFFFU);
+  L.Clear();
+  EXPECT_EQ(L.Count(), 0U);
 }
 
 // ---------------------------------------------------------------------------

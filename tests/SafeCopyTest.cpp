@@ -189,11 +189,11 @@ TEST(TempCopyName, ListingsLeaveOutCopiesStillBeingWritten) {
     if (!C.Temp)
       Kept.push_back(C.Name);
   }
-  std::vector<rtl::TSearchRec> Entries;
+  rtl::TDirListing Entries;
   ASSERT_TRUE(rtl::ListDirectory(T.Path().string(), Entries));
   std::vector<std::string> Listed;
-  for (const rtl::TSearchRec& E : Entries)
-    Listed.push_back(E.Name);
+  for (size_t I = 0; I < Entries.Count(); ++I)
+    Listed.emplace_back(Entries[I].Name);
   std::sort(Kept.begin(), Kept.end());
   std::sort(Listed.begin(), Listed.end());
   EXPECT_EQ(Listed, Kept);

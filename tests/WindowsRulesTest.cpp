@@ -265,11 +265,11 @@ TEST_F(WindowsFileSystem, ListingIsSortedAndDirectoriesKeepTheirBitWhateverElseI
   fs::create_directory(Temp.Path() / "ro");
   ASSERT_TRUE(::SetFileAttributesA(In("ro").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
 
-  std::vector<rtl::TSearchRec> Entries;
+  rtl::TDirListing Entries;
   ASSERT_TRUE(rtl::ListDirectory(Dir(), Entries));
   std::vector<std::pair<std::string, uint32_t>> Got;
-  for (const rtl::TSearchRec& E : Entries)
-    Got.emplace_back(E.Name, E.Attr);
+  for (size_t I = 0; I < Entries.Count(); ++I)
+    Got.emplace_back(Entries[I].Name, Entries[I].Attr);
   const std::vector<std::pair<std::string, uint32_t>> Expected = {
       {".hidden", rtl::faDirectory}, {"_x.jpg", rtl::faArchive}, {"A.jpg", rtl::faArchive},
       {"a.JPG2", rtl::faArchive},    {"b.jpg", rtl::faArchive},  {"ro", rtl::faDirectory},
@@ -279,7 +279,7 @@ TEST_F(WindowsFileSystem, ListingIsSortedAndDirectoriesKeepTheirBitWhateverElseI
   ::SetFileAttributesA(In("ro").c_str(), FILE_ATTRIBUTE_NORMAL);
 
   EXPECT_FALSE(rtl::ListDirectory(In("missing"), Entries));
-  EXPECT_TRUE(Entries.empty());
+  EXPECT_EQ(Entries.Count(), 0U);
 }
 
 TEST_F(WindowsFileSystem, OpenStreamLetsOthersReadButNotWrite) {

@@ -343,8 +343,8 @@ TFileOpResult CopyFile(const std::string& OldName, const std::string& NewName) {
   return Temp.Publish(NewName);
 }
 
-bool ListDirectory(const std::string& Dir, std::vector<TSearchRec>& Entries, std::string* Reason) {
-  Entries.clear();
+bool ListDirectory(const std::string& Dir, TDirListing& Entries, std::string* Reason) {
+  Entries.Clear();
   const std::unique_ptr<DIR, int (*)(DIR*)> D(::opendir(Dir.c_str()), ::closedir);
   if (!D) {
     if (Reason != nullptr)
@@ -356,10 +356,10 @@ bool ListDirectory(const std::string& Dir, std::vector<TSearchRec>& Entries, std
     if (IsDotOrDotDot(E->d_name) || IsTempCopyName(E->d_name))
       continue;
     const uint32_t Attr = EntryAttr(DirFd, *E);
-    if (Attr != 0)
-      Entries.push_back({E->d_name, Attr});
+    if (Attr != 0 && !Entries.Add(E->d_name, Attr))
+      return ListingTooLarge(Reason);
   }
-  SortListing(Entries);
+  Entries.Sort();
   return true;
 }
 

@@ -192,8 +192,8 @@ TFileOpResult CopyFile(const std::string& OldName, const std::string& NewName) {
   return Failure(Error);
 }
 
-bool ListDirectory(const std::string& Dir, std::vector<TSearchRec>& Entries, std::string* Reason) {
-  Entries.clear();
+bool ListDirectory(const std::string& Dir, TDirListing& Entries, std::string* Reason) {
+  Entries.Clear();
   WIN32_FIND_DATAW Data{};
   const TFind Find(JoinPath(Dir, "*.*"), Data);
   if (!Find.Found()) {
@@ -210,10 +210,10 @@ bool ListDirectory(const std::string& Dir, std::vector<TSearchRec>& Entries, std
     if (IsDotOrDotDot(Name.c_str()) || IsTempCopyName(Name))
       continue;
     const uint32_t Attr = EntryAttr(Data.dwFileAttributes);
-    if (Attr != 0)
-      Entries.push_back({Name, Attr});
+    if (Attr != 0 && !Entries.Add(Name, Attr))
+      return ListingTooLarge(Reason);
   } while (Find.Next(Data));
-  SortListing(Entries);
+  Entries.Sort();
   return true;
 }
 
