@@ -23,6 +23,9 @@ struct TReadAheadSettings {
   TReadAheadMode Mode = TReadAheadMode::Adaptive;
   // Files requested ahead of the one being read.
   uint32_t Files = 128;
+  // Where the platform allows, requests are made from a thread of their
+  // own; tests turn it off to see each request done when it is made.
+  bool OwnThread = true;
 };
 
 // Process-wide; the program keeps the defaults, tests change them before a run.

@@ -150,7 +150,7 @@ TEST(ReadAhead, WindowHoldsTheFilesAheadUpToItsSize) {
 // pays for a short stretch only.
 TEST(ReadAhead, RestsWhenTheFilesAheadAreCached) {
   const rtl::TReadAheadSettings Saved = rtl::ReadAheadSettings;
-  rtl::ReadAheadSettings = {rtl::TReadAheadMode::Adaptive, 100000};
+  rtl::ReadAheadSettings = {rtl::TReadAheadMode::Adaptive, 100000, false};
   TTree T;
   T.Put("a.jpg", "just written, so in the cache");
   rtl::posix::ColdReadSeen = true;
