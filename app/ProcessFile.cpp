@@ -128,9 +128,19 @@ struct TChoice {
   std::string Name;
 };
 
+// Whether the first candidate may go to the operation untested: a real
+// rename of a photo without sidecars. The rename itself never replaces, and
+// a name it finds taken sends the run to test the candidates one by one.
+// Most photos take their first candidate, and the test costs a look-up in
+// a folder of perhaps thousands of names.
+bool TryFirstUntested(bool FirstTry, const TSidecars& Sidecars) {
+  return FirstTry && !DryRun && !CopyMode && Sidecars.Empty();
+}
+
 // The first candidate whose names, the photo's and its sidecars', are all
 // free, unless an earlier run already did the work.
-TChoice ChooseName(const std::string& FileName, const std::string& Date, const TSidecars& Sidecars) {
+TChoice ChooseName(const std::string& FileName, const std::string& Date, const TSidecars& Sidecars,
+                   bool FirstTry) {
   const std::string_view FileNamePart = rtl::ExtractFileName(FileName);
   const std::string_view Ext = rtl::ExtractFileExt(FileName);
   const std::string_view Base = FileNamePart.substr(0, FileNamePart.size() - Ext.size());
@@ -146,7 +156,7 @@ TChoice ChooseName(const std::string& FileName, const std::string& Date, const T
     std::string NewName = rtl::NameAsCreated(Stem + std::string(Ext));
     if (rtl::SameFileName(NewName, FileName))
       return {TNameChoice::AlreadyNamed, std::move(Stem), std::move(NewName)};
-    if (!NameTaken(NewName)) {
+    if ((N == 1 && TryFirstUntested(FirstTry, Sidecars)) || !NameTaken(NewName)) {
       if (Sidecars.NamesFree(Stem, NameTaken))
         return {TNameChoice::Free, std::move(Stem), std::move(NewName)};
       continue;
@@ -211,7 +221,7 @@ rtl::TFileOpStatus MoveOrCopy(const std::string& FileName, const std::string& Ne
 void StampFile(const std::string& FileName, const std::string& Date) {
   const TSidecars Sidecars(FileName);
   for (int32_t Try = 0; Try < LastCounter; ++Try) {
-    const TChoice C = ChooseName(FileName, Date, Sidecars);
+    const TChoice C = ChooseName(FileName, Date, Sidecars, Try == 0);
     switch (C.Kind) {
     case TNameChoice::AlreadyNamed:
       rtl::WriteLine("File: " + RelativeName(FileName) + " is already named after its date");
