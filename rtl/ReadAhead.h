@@ -36,8 +36,9 @@ inline TReadAheadSettings ReadAheadSettings;
 inline constexpr int64_t ReadAheadBytes = 64 * 1024;
 
 // The window of one folder. It holds no open handle between calls: each
-// request opens, asks and closes, so it needs one descriptor for a moment
-// and none of the process's limit stays taken.
+// request opens, asks and closes (on a thread of its own where the platform
+// allows), so it needs one descriptor for a moment and none of the
+// process's limit stays taken.
 class TFolderReadAhead {
 public:
   explicit TFolderReadAhead(std::string ADir) : Dir(std::move(ADir)) {}

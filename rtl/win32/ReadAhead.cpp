@@ -5,10 +5,12 @@ namespace rtl {
 
 // Windows has no hint that brings a file range into the cache and returns:
 // PrefetchVirtualMemory needs a mapped view of each file, and an overlapped
-// ReadFile keeps a handle and a buffer per file until it completes. Either
-// would hold handles and memory across files, or take a second thread, for
-// a gain that cannot be measured where this build is tested (under Wine),
-// so the window stays shut and a run reads as it always has.
+// ReadFile keeps a handle and a buffer per file until it completes. A
+// thread reading the files ahead, as the POSIX build's asks for them, would
+// read every file twice on a warm run, as nothing tells a cached file from
+// one on disk without reading it; and the gain cannot be measured where
+// this build is tested (under Wine). So the window stays shut and a run
+// reads as it always has.
 bool TFolderReadAhead::HasRoom() const noexcept { return false; }
 
 void TFolderReadAhead::Request(std::string_view /*Name*/) { ++Pending; }
