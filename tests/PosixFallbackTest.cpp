@@ -43,10 +43,10 @@ std::string ReadAll(const fs::path& Path) {
   return S.str();
 }
 
-std::vector<std::pair<std::string, uint32_t>> Listing(const std::vector<rtl::TSearchRec>& Entries) {
+std::vector<std::pair<std::string, uint32_t>> Listing(const rtl::TDirListing& Entries) {
   std::vector<std::pair<std::string, uint32_t>> R;
-  for (const rtl::TSearchRec& E : Entries)
-    R.emplace_back(E.Name, E.Attr);
+  for (size_t I = 0; I < Entries.Count(); ++I)
+    R.emplace_back(Entries[I].Name, Entries[I].Attr);
   return R;
 }
 
@@ -146,7 +146,7 @@ TEST_F(PosixFallback, EntriesOfUnknownTypeListAsTheirKind) {
   fs::create_symlink(In("nothing"), In("dangling.jpg"));
   ASSERT_EQ(::mkfifo(In("fifo.jpg").c_str(), 0600), 0);
 
-  std::vector<rtl::TSearchRec> Typed, Untyped;
+  rtl::TDirListing Typed, Untyped;
   ASSERT_TRUE(rtl::ListDirectory(Temp.Path().string(), Typed));
   {
     const TStandIn Guard(
