@@ -58,15 +58,16 @@ struct TResult {
 };
 
 // Reads the file in full and for the date alone, as renames do; both must
-// end alike and keep the same DateTime lines, and neither may raise.
-TResult Read(const fixture::TTempDir& Temp, const std::string& Bytes) {
-  const std::string Name = Temp.File("photo.jpg", Bytes); // the name says nothing
+// end alike and keep the same DateTime lines, and neither may raise. The
+// bytes are read from memory: no name to go by, the same windowed reads.
+TResult Read(const std::string& Bytes) {
   TResult Full, Date;
   static const std::string DateOnly[] = {"DateTime"};
   for (TResult* R : {&Full, &Date}) {
     rtl::TStringList List;
     try {
-      R->Ok = R == &Date ? ReadExifInfo(Name, List, DateOnly) : ReadExifInfo(Name, List);
+      R->Ok =
+          R == &Date ? ReadExifInfoFromMemory(Bytes, List, DateOnly) : ReadExifInfoFromMemory(Bytes, List);
     } catch (const std::exception& E) {
       ADD_FAILURE() << "raised " << E.what();
     }
@@ -133,18 +134,15 @@ std::vector<TFormat> Formats() {
 
 void PrintTo(const TFormat& F, std::ostream* Os) { *Os << F.Name; }
 
-class FormatTest : public testing::TestWithParam<std::tuple<TFormat, TOrder>> {
-protected:
-  fixture::TTempDir Temp;
-};
+class FormatTest : public testing::TestWithParam<std::tuple<TFormat, TOrder>> {};
 
 TEST_P(FormatTest, ListsWhatTheSameJpegLists) {
   const auto& [Format, Order] = GetParam();
   const std::string Tiff = RichTiff(Order).Bytes();
-  const TResult AsJpeg = Read(Temp, fixture::Jpeg(Tiff));
+  const TResult AsJpeg = Read(fixture::Jpeg(Tiff));
   ASSERT_TRUE(AsJpeg.Ok);
   ASSERT_EQ(AsJpeg.List, RichLines);
-  const TResult R = Read(Temp, Format.Wrap(Tiff, Order));
+  const TResult R = Read(Format.Wrap(Tiff, Order));
   EXPECT_TRUE(R.Ok);
   EXPECT_EQ(R.List, RichLines);
 }
@@ -169,17 +167,17 @@ TEST_F(ContainerTest, Cr3ListsCmt1AsTheMainAndCmt2AsTheExifDirectory) {
     const std::string Cmt1 =
         TTiff(Order).Ascii(0, TagMake, "Canon").Ascii(0, TagDateTime, "2001:10:05 12:34:56").Bytes();
     const std::string Cmt2 = TTiff(Order).Ascii(0, TagDateTimeOriginal, "2001:10:05 11:00:00").Bytes();
-    TResult R = Read(Temp, fixture::Cr3(Cmt1, Cmt2));
+    TResult R = Read(fixture::Cr3(Cmt1, Cmt2));
     EXPECT_TRUE(R.Ok);
     EXPECT_EQ(R.List,
               (Lines{"Make=Canon", "DateTime=2001:10:05 12:34:56", "DateTimeOriginal=2001:10:05 11:00:00"}));
 
     // A broken Exif directory is an error line, as behind a pointer; a
     // broken main directory fails the file.
-    R = Read(Temp, fixture::Cr3(Cmt1, "MM\0\x2B\0\0\0\x08"s));
+    R = Read(fixture::Cr3(Cmt1, "MM\0\x2B\0\0\0\x08"s));
     EXPECT_TRUE(R.Ok);
     EXPECT_EQ(R.List, (Lines{"Make=Canon", "DateTime=2001:10:05 12:34:56", "Exif IFD=[ ERROR ]"}));
-    R = Read(Temp, fixture::Cr3("II*\0\xFF\0\0\0"s, Cmt2));
+    R = Read(fixture::Cr3("II*\0\xFF\0\0\0"s, Cmt2));
     EXPECT_FALSE(R.Ok);
     EXPECT_EQ(R.List, (Lines{"DateTimeOriginal=2001:10:05 11:00:00"}));
   }
@@ -198,7 +196,7 @@ TEST_F(ContainerTest, TheFirstBytesDecideTheFormat) {
        {"II*\x01"s + Tiff.substr(4), "\x89PNG\r\n\x1A\x0B"s + fixture::Png(Tiff).substr(8),
         "RIFF"s + fixture::WebP(Tiff).substr(4, 4) + "WEBQ" + fixture::WebP(Tiff).substr(12),
         "FUJIFILMCCD-RAX "s + fixture::Raf(fixture::Jpeg(Tiff)).substr(16)}) {
-    EXPECT_FALSE(Read(Temp, Bytes).Ok) << testing::PrintToString(Bytes.substr(0, 16));
+    EXPECT_FALSE(Read(Bytes).Ok) << testing::PrintToString(Bytes.substr(0, 16));
   }
 }
 
@@ -215,7 +213,7 @@ TEST_F(ContainerTest, DirectoriesBeyond64KiBAreReadWhereTheBlockHoldsThem) {
   const Lines Both = {"DateTime=2001:10:05 12:34:56", "XResolution=300/1"};
   for (const std::string& File :
        {Tiff, fixture::Png(Tiff), fixture::WebP(Tiff), fixture::Heif(Tiff), fixture::JpegXl(Tiff)}) {
-    const TResult R = Read(Temp, File);
+    const TResult R = Read(File);
     EXPECT_TRUE(R.Ok);
     EXPECT_EQ(R.List, Both);
   }
@@ -237,11 +235,11 @@ TEST_F(ContainerTest, ValuesAndDirectoriesPastTheBlockFailTheirDirectory) {
       return T.Bytes();
     };
     const std::string Tiff = Build(static_cast<uint32_t>(Build(0).size()));
-    const TResult InTiffFile = Read(Temp, Tiff + std::string(64, '\0'));
+    const TResult InTiffFile = Read(Tiff + std::string(64, '\0'));
     EXPECT_TRUE(InTiffFile.Ok);
     for (const std::string& File :
          {fixture::Png(Tiff), fixture::WebP(Tiff), fixture::Heif(Tiff), fixture::JpegXl(Tiff)}) {
-      const TResult R = Read(Temp, File + std::string(64, '\0'));
+      const TResult R = Read(File + std::string(64, '\0'));
       EXPECT_FALSE(R.Ok);
       EXPECT_EQ(R.List, Lines{"DateTime=2001:10:05 12:34:56"});
     }
@@ -370,14 +368,11 @@ std::vector<THostileCase> HostileCases() {
   };
 }
 
-class HostileTest : public testing::TestWithParam<THostileCase> {
-protected:
-  fixture::TTempDir Temp;
-};
+class HostileTest : public testing::TestWithParam<THostileCase> {};
 
 TEST_P(HostileTest, IsFalseWithoutRaisingAndQuickly) {
   TResult R;
-  EXPECT_LT(TimeOf([&] { R = Read(Temp, GetParam().Bytes); }), Quickly);
+  EXPECT_LT(TimeOf([&] { R = Read(GetParam().Bytes); }), Quickly);
   EXPECT_FALSE(R.Ok);
 }
 
@@ -399,7 +394,7 @@ TEST_F(ContainerTest, EveryTruncationEndsCleanly) {
   for (const std::string& Whole : Files) {
     SCOPED_TRACE(testing::PrintToString(Whole.substr(0, 16)));
     for (size_t Length = 2; Length < Whole.size(); ++Length) {
-      const TResult R = Read(Temp, Whole.substr(0, Length));
+      const TResult R = Read(Whole.substr(0, Length));
       if (R.Ok) {
         EXPECT_EQ(R.List, Lines{"DateTime=2001:10:05 12:34:56"}) << Length;
       }
@@ -450,7 +445,7 @@ TEST_F(ContainerTest, BoxWalksSayWhichLimitEndedThem) {
       {std::string(8 * (TvxBoxWalk::MaxBoxes + 1), '\0'), nullptr}, // size 0: one box to the end
   };
   for (const TCase& C : Cases) {
-    TvxExifStream S(Temp.File("boxes", C.Bytes), 0x20);
+    TvxExifStream S(C.Bytes);
     TvxBoxWalk Walk(S, {0, static_cast<int64_t>(C.Bytes.size())});
     TvxBox Box;
     try {
@@ -465,7 +460,7 @@ TEST_F(ContainerTest, BoxWalksSayWhichLimitEndedThem) {
   std::string Many;
   for (int64_t I = 0; I <= TvxBoxWalk::MaxBoxes; ++I)
     Many += Box("free", "");
-  TvxExifStream S(Temp.File("boxes", Many), 0x20);
+  TvxExifStream S(Many);
   TvxBoxWalk Walk(S, {0, static_cast<int64_t>(Many.size())});
   TvxBox Box;
   try {
