@@ -62,8 +62,6 @@ void Flush() { Output().FlushBuffer(); }
 
 bool OutputOk() { return Output().Ok; }
 
-bool OutputIsTerminal() { return Output().Terminal; }
-
 std::string FileAndReason(std::string_view Name, std::string_view Reason) {
   return std::string(Name).append(": ").append(Reason);
 }

@@ -23,9 +23,6 @@ void Flush();
 // False once a write to standard output has failed.
 bool OutputOk();
 
-// Whether standard output is a terminal (on Windows, a console).
-bool OutputIsTerminal();
-
 // "Name: Reason", the words every report uses that names a file or folder
 // and gives the system's reason why an operation on it failed.
 std::string FileAndReason(std::string_view Name, std::string_view Reason);

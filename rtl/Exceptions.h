@@ -23,14 +23,6 @@ public:
   // Empty when the error names no file.
   const std::string& GetFileName() const noexcept { return FileName; }
   const std::string& GetReason() const noexcept { return Reason; }
-  // Names the file when the error does not yet, with AReason unless it has one.
-  void SetFileIfNone(const std::string& AFileName, const std::string& AReason) {
-    if (!FileName.empty())
-      return;
-    FileName = AFileName;
-    if (Reason.empty())
-      Reason = AReason;
-  }
 
 private:
   std::string Message;
