@@ -9,7 +9,7 @@
 # usage: bench/run.sh [COUNT]   (default 5000 files; BENCH_EXIFTOOL=1 adds exiftool;
 #                                RUNS and COLD_RUNS set the runs per command;
 #        BASELINE=path/to/another/snapstamp times that build beside this one,
-#        as "snapstamp (before)", in the warm listing and rename runs)
+#        as "snapstamp (before)", in the listing and rename runs, warm and cold)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 count=${1:-5000}
@@ -102,6 +102,7 @@ if [ "$(id -u)" = 0 ] && sh -c "$drop" 2>/dev/null; then
   cold=(-n snapstamp "cd '$work/corpus' && '$exe' /i '*.jpg' >/dev/null"
     -n "floor read" "'$floor' read '$work/corpus'"
     -n "floor parallel" "'$floor' parallel '$work/corpus'")
+  [ -n "$before" ] && cold+=(-n "snapstamp (before)" "cd '$work/corpus' && '$before' /i '*.jpg' >/dev/null")
   have jhead && cold+=(-n jhead "cd '$work/corpus' && jhead *.jpg >/dev/null 2>&1 || true")
   have exiv2 && cold+=(-n "exiv2 -pa" "cd '$work/corpus' && exiv2 -pa -- *.jpg >/dev/null 2>&1 || true")
   bench list_cold --runs "$cold_runs" --prepare "$drop" "${cold[@]}"
@@ -109,6 +110,7 @@ if [ "$(id -u)" = 0 ] && sh -c "$drop" 2>/dev/null; then
   cold=(-n snapstamp "cd '$work/run' && '$exe' '*.jpg' >/dev/null"
     -n "floor rename" "'$floor' rename '$work/run'"
     -n "floor parallel" "'$floor' parallel '$work/run'")
+  [ -n "$before" ] && cold+=(-n "snapstamp (before)" "cd '$work/run' && '$before' '*.jpg' >/dev/null")
   have jhead && cold+=(-n "jhead -n" "cd '$work/run' && jhead -q -n'%Y-%m-%d %H-%M-%S' *.jpg >/dev/null 2>&1 || true")
   have exiv2 && cold+=(-n "exiv2 rename" "cd '$work/run' && exiv2 -q -r '%Y-%m-%d %H-%M-%S' rename -- *.jpg >/dev/null 2>&1 || true")
   bench rename_cold --runs "$cold_runs" --prepare "$reset && $drop" "${cold[@]}"
