@@ -43,8 +43,11 @@ class TFolderReadAhead {
 public:
   explicit TFolderReadAhead(std::string ADir) : Dir(std::move(ADir)) {}
 
-  // True while the window has room and read-ahead is on.
-  bool HasRoom() const noexcept;
+  // True while read-ahead is on and the window has room. Once full, the
+  // window takes requests again only when half of it has been reached, so
+  // that requests go out in batches: each one handed over alone would cost
+  // the requesting thread a wake-up per file.
+  bool HasRoom() noexcept;
   // Asks for the first ReadAheadBytes of Dir/Name. A file that cannot be
   // opened is skipped; the run meets it and reports it as always.
   void Request(std::string_view Name);
@@ -55,8 +58,21 @@ public:
   }
 
 private:
+  // Whether a request may go out now, read-ahead being on or off.
+  bool RoomWhen(bool ReadAheadOn) noexcept {
+    const uint32_t Size = ReadAheadSettings.Files;
+    if (!ReadAheadOn)
+      return false;
+    if (Pending >= Size)
+      Filling = false;
+    else if (Pending <= Size / 2)
+      Filling = true;
+    return Filling;
+  }
+
   std::string Dir;
   uint32_t Pending = 0;
+  bool Filling = true;
 };
 
 } // namespace rtl

@@ -123,23 +123,35 @@ TEST(ReadAhead, LeavesNoHandleOpen) {
 }
 
 // Requests count against the window until the run reaches their files; a
-// file that cannot be opened takes its place all the same.
-TEST(ReadAhead, WindowHoldsTheFilesAheadUpToItsSize) {
+// file that cannot be opened takes its place all the same. A full window
+// takes requests again once half of it has been reached, so they go out in
+// batches.
+TEST(ReadAhead, WindowRefillsInBatchesOfHalfItsSize) {
   const rtl::TReadAheadSettings Saved = rtl::ReadAheadSettings;
   TTree T;
-  rtl::ReadAheadSettings = {rtl::TReadAheadMode::Always, 2};
+  rtl::ReadAheadSettings = {rtl::TReadAheadMode::Always, 4};
   rtl::TFolderReadAhead Ahead(T.Path().string());
+  const auto Fill = [&] {
+    int Requested = 0;
+    for (; Ahead.HasRoom() && Requested < 10; ++Requested)
+      Ahead.Request("missing " + std::to_string(Requested) + ".jpg");
+    return Requested;
+  };
   if (platform::Windows) {
-    EXPECT_FALSE(Ahead.HasRoom());
+    EXPECT_EQ(Fill(), 0);
   } else {
-    EXPECT_TRUE(Ahead.HasRoom());
-    Ahead.Request("missing.jpg");
-    Ahead.Request("missing too.jpg");
-    EXPECT_FALSE(Ahead.HasRoom());
+    EXPECT_EQ(Fill(), 4);
     Ahead.Reached();
-    EXPECT_TRUE(Ahead.HasRoom());
+    EXPECT_EQ(Fill(), 0); // three of four still ahead
+    Ahead.Reached();
+    EXPECT_EQ(Fill(), 2);
+    for (int I = 0; I < 4; ++I)
+      Ahead.Reached();
+    EXPECT_EQ(Fill(), 4);
   }
   rtl::ReadAheadSettings.Mode = rtl::TReadAheadMode::Off;
+  Ahead.Reached();
+  Ahead.Reached();
   EXPECT_FALSE(Ahead.HasRoom());
   rtl::ReadAheadSettings = Saved;
 }

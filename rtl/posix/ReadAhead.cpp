@@ -146,18 +146,16 @@ private:
 
 } // namespace
 
-bool TFolderReadAhead::HasRoom() const noexcept {
+bool TFolderReadAhead::HasRoom() noexcept {
   switch (ReadAheadSettings.Mode) {
   case TReadAheadMode::Off:
     return false;
   case TReadAheadMode::Adaptive:
-    if (!posix::ColdReadSeen)
-      return false;
-    break;
+    return RoomWhen(posix::ColdReadSeen);
   case TReadAheadMode::Always:
     break;
   }
-  return Pending < ReadAheadSettings.Files;
+  return RoomWhen(true);
 }
 
 void TFolderReadAhead::Request(std::string_view Name) {

@@ -11,7 +11,7 @@ namespace rtl {
 // one on disk without reading it; and the gain cannot be measured where
 // this build is tested (under Wine). So the window stays shut and a run
 // reads as it always has.
-bool TFolderReadAhead::HasRoom() const noexcept { return false; }
+bool TFolderReadAhead::HasRoom() noexcept { return RoomWhen(false); }
 
 void TFolderReadAhead::Request(std::string_view /*Name*/) { ++Pending; }
 
