@@ -132,9 +132,13 @@ struct TChoice {
 // rename of a photo without sidecars. The rename itself never replaces, and
 // a name it finds taken sends the run to test the candidates one by one.
 // Most photos take their first candidate, and the test costs a look-up in
-// a folder of perhaps thousands of names.
+// a folder of perhaps thousands of names. Photos that share their date come
+// one after another: while the last photo's first candidate was taken, the
+// candidates are tested, as a failed rename costs more than a look-up.
+bool FirstCandidateWasTaken = false;
+
 bool TryFirstUntested(bool FirstTry, const TSidecars& Sidecars) {
-  return FirstTry && !DryRun && !CopyMode && Sidecars.Empty();
+  return FirstTry && !FirstCandidateWasTaken && !DryRun && !CopyMode && Sidecars.Empty();
 }
 
 // The first candidate whose names, the photo's and its sidecars', are all
@@ -156,7 +160,12 @@ TChoice ChooseName(const std::string& FileName, const std::string& Date, const T
     std::string NewName = rtl::NameAsCreated(Stem + std::string(Ext));
     if (rtl::SameFileName(NewName, FileName))
       return {TNameChoice::AlreadyNamed, std::move(Stem), std::move(NewName)};
-    if ((N == 1 && TryFirstUntested(FirstTry, Sidecars)) || !NameTaken(NewName)) {
+    if (N == 1 && TryFirstUntested(FirstTry, Sidecars))
+      return {TNameChoice::Free, std::move(Stem), std::move(NewName)};
+    const bool Taken = NameTaken(NewName);
+    if (N == 1)
+      FirstCandidateWasTaken = Taken;
+    if (!Taken) {
       if (Sidecars.NamesFree(Stem, NameTaken))
         return {TNameChoice::Free, std::move(Stem), std::move(NewName)};
       continue;
@@ -241,6 +250,7 @@ void StampFile(const std::string& FileName, const std::string& Date) {
         StopIfInterrupted();
         return;
       case rtl::TFileOpStatus::TargetExists:
+        FirstCandidateWasTaken = FirstCandidateWasTaken || Try == 0;
         break;
       default:
         return;
