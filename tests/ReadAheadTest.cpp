@@ -175,6 +175,29 @@ TEST(ReadAhead, RestsWhenTheFilesAheadAreCached) {
   EXPECT_LE(Requested, 8 * 16 + 15);
   rtl::ReadAheadSettings = Saved;
 }
+
+// A single read that waited, among cached ones, does not start the
+// read-ahead: warm runs meet one now and then. Two in a row do.
+TEST(ReadAhead, StartsAfterTwoFirstReadsInARowWaited) {
+  const bool Saved = rtl::posix::ColdReadSeen;
+  const struct {
+    std::vector<bool> Waited;
+    bool Starts;
+  } Cases[] = {
+      {{true}, false},
+      {{true, false, true, false, true}, false},
+      {{false, true, true}, true},
+      {{true, true, false}, true}, // once started, the read-ahead itself decides when to rest
+  };
+  for (const auto& C : Cases) {
+    rtl::posix::ColdReadSeen = false;
+    rtl::posix::NoteFirstRead(false);
+    for (const bool W : C.Waited)
+      rtl::posix::NoteFirstRead(W);
+    EXPECT_EQ(rtl::posix::ColdReadSeen, C.Starts);
+  }
+  rtl::posix::ColdReadSeen = Saved;
+}
 #endif
 
 } // namespace

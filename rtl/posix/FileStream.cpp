@@ -78,14 +78,14 @@ int32_t TFileStream::FirstReadAt(int64_t Offset, uint8_t* Buffer, int32_t Count)
   FirstRead = TFirstRead::Waited;
   if (Cached == Count || Cached == 0) {
     FirstRead = TFirstRead::Cached;
+    posix::NoteFirstRead(false);
     return static_cast<int32_t>(Cached);
   }
   const int32_t Done = Cached > 0 ? static_cast<int32_t>(Cached) : 0;
   const int32_t Rest = ReadAt(Offset + Done, Buffer + Done, Count - Done);
   if (Done > 0 && Rest == 0)
     FirstRead = TFirstRead::Cached; // the file ended there
-  else
-    posix::ColdReadSeen = true;
+  posix::NoteFirstRead(FirstRead == TFirstRead::Waited);
   return Done + Rest;
 }
 
