@@ -30,8 +30,10 @@ function program(command, tokens, n, i, name) {
   next
 }
 
-# "  3/120 Test   #3: Suite.Name ..........   Passed    0.01 sec"
-/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / {
+# "  3/120 Test   #3: Suite.Name ..........   Passed    0.01 sec"; a test
+# tried again (ctest --repeat until-pass) reports its last try without the
+# "3/120": "        Test   #3: Suite.Name ....   Passed    0.01 sec"
+/^ *([0-9]+\/[0-9]+ )?Test +#[0-9]+: / {
   id = $0
   sub(/^[^#]*#/, "", id)
   sub(/:.*/, "", id)
@@ -50,6 +52,8 @@ function program(command, tokens, n, i, name) {
   # A test tried again (ctest --repeat until-pass) counts by its last try.
   if (!(id in results))
     ids[++nids] = id
+  else if (!(id in firsttry))
+    firsttry[id] = results[id]
   results[id] = result
   names[id] = name
 }
@@ -93,6 +97,12 @@ END {
   for (k = 1; k <= nfail; k++) {
     id = failures[k]
     printf "\n== FAILED: %s (%s)\n%s", failname[id], failresult[id], output[id]
+  }
+  # Passed only on a later try: counted as passed, but not hidden.
+  for (k = 1; k <= nids; k++) {
+    id = ids[k]
+    if ((id in firsttry) && results[id] ~ /^Passed/)
+      printf "== passed on a later try: %s (first try: %s)\n", names[id], firsttry[id]
   }
   printf "\n== %d passed, %d failed, %d skipped (full log: %s)\n", all_passed, all_failed, all_skipped, logfile
 }
