@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <latch>
 #include <map>
 #include <random>
 #include <thread>
@@ -267,9 +267,14 @@ TEST(ConcurrentRuns, TwoRunsRenamingOneFolderLoseNothing) {
     const auto Before = Contents(T.Path());
 
     TRunResult RA, RB;
-    std::latch Start(2);
+    // Both threads start their runs together. A spin, not std::latch: the
+    // MinGW build's latch now and then lost its wake-up under Wine, and the
+    // test hung.
+    std::atomic<int> Arrived = 0;
     const auto Run = [&](const std::vector<std::string>& Args, TRunResult& R) {
-      Start.arrive_and_wait();
+      ++Arrived;
+      while (Arrived.load() < 2)
+        std::this_thread::yield();
       R = runner::RunProgram(SNAPSTAMP_EXE, Args, T.Path());
     };
     std::thread TA(Run, std::cref(Round.A), std::ref(RA));
