@@ -121,7 +121,8 @@ std::vector<TSidecarFailure> TSidecars::Follow(std::string_view Stem, const TFil
 void TSidecars::Keep() const { Handled.insert(Names.begin(), Names.end()); }
 
 void UseListingForSidecars(std::string_view DirPart, const rtl::TDirListing& Entries) {
-  if (UseSidecars && !(Index.Listed && Index.Dir == DirPart))
+  // A listing leaves every file where it is: no sidecar follows.
+  if (UseSidecars && !InfoMode && !(Index.Listed && Index.Dir == DirPart))
     FillIndex(DirPart, Entries);
 }
 

@@ -147,15 +147,8 @@ private:
 } // namespace
 
 bool TFolderReadAhead::HasRoom() noexcept {
-  switch (ReadAheadSettings.Mode) {
-  case TReadAheadMode::Off:
-    return false;
-  case TReadAheadMode::Adaptive:
-    return RoomWhen(posix::ColdReadSeen);
-  case TReadAheadMode::Always:
-    break;
-  }
-  return RoomWhen(true);
+  const TReadAheadMode Mode = ReadAheadSettings.Mode;
+  return Mode != TReadAheadMode::Off && RoomWhen(Mode == TReadAheadMode::Always || posix::ColdReadSeen);
 }
 
 void TFolderReadAhead::Request(std::string_view Name) {
