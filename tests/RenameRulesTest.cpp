@@ -281,6 +281,14 @@ TEST(Preview, ShowsNamesTakenAndFreedByEarlierFiles) {
 
 bool IsMask(const std::string& Name) { return Name.find_first_of("*?()") != std::string::npos; }
 
+// A tree holding only Photo under Name, run on that name after Options.
+runner::TRunResult RunOnOneFile(const TTree& T, const std::string& Name, const std::string& Photo,
+                                std::vector<std::string> Options) {
+  T.Put(Name, Photo);
+  Options.push_back(Name);
+  return T.Run(Options);
+}
+
 TEST(ReRun, FileAlreadyCarryingItsNameIsLeftAlone) {
   const std::string Photo = PhotoWith({{DateTime, D1}});
   const struct {
@@ -298,10 +306,7 @@ TEST(ReRun, FileAlreadyCarryingItsNameIsLeftAlone) {
   };
   for (const auto& C : Cases) {
     TTree T;
-    T.Put(C.Name, Photo);
-    auto Args = C.Options;
-    Args.push_back(C.Name);
-    const auto R = T.Run(Args);
+    const auto R = RunOnOneFile(T, C.Name, Photo, C.Options);
     // A name with parentheses is a mask of the start directory.
     const std::string Summary =
         IsMask(C.Name) ? "The system cannot find the file specified.\n       0 file(s) renamed.\n" : "";
@@ -326,10 +331,7 @@ TEST(ReRun, OtherDatesAndLookalikesAreStillRenamed) {
   };
   for (const auto& C : Cases) {
     TTree T;
-    T.Put(C.Name, Photo);
-    auto Args = C.Options;
-    Args.push_back(C.Name);
-    const auto R = T.Run(Args);
+    const auto R = RunOnOneFile(T, C.Name, Photo, C.Options);
     EXPECT_EQ(R.Out, IsMask(C.Name) ? Lines(C.Expected + "\n       1 file(s) renamed.\n") : "") << C.Name;
     EXPECT_EQ(T.Entries(), std::vector<std::string>{C.Expected}) << C.Name;
   }
