@@ -232,7 +232,7 @@ TEST(Interruption, LargeCopyStoppedAtAnyMomentLeavesNoPartialFile) {
 // Many small photos renamed or copied; the run is interrupted part-way.
 // What it printed must be exactly what it did.
 TEST(Interruption, SignalsFlushTheRecordOfEveryFileDone) {
-  constexpr int Files = 1500;
+  constexpr int Files = 4000; // enough that a fast build is still renaming when killed
   std::mt19937 Rng(std::random_device{}());
   for (const bool CopyMode : {false, true})
     for (const int Signal : {SIGINT, SIGTERM, SIGHUP}) {
@@ -339,7 +339,7 @@ TEST(Terminal, ControlCharactersInNamesAreMasked) {
 // On a terminal every line is out as soon as its file is done: killed at
 // any moment, the run has shown all the files it renamed but the last.
 TEST(Terminal, LinesAppearAsTheyHappen) {
-  constexpr int Files = 1500;
+  constexpr int Files = 4000; // enough that a fast build is still renaming when killed
   TTree T;
   for (int I = 0; I < Files; ++I)
     T.Put("p" + std::to_string(1000 + I) + ".jpg", Photo);
@@ -347,7 +347,7 @@ TEST(Terminal, LinesAppearAsTheyHappen) {
   const auto Deadline = Clock::now() + std::chrono::seconds(30);
   while (!fs::exists(T.Path() / ("p1000" + D + ".jpg")) && Clock::now() < Deadline)
     std::this_thread::sleep_for(std::chrono::microseconds(200));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
   C.Kill(SIGKILL);
   C.Wait();
   std::set<std::string> Done;
