@@ -35,10 +35,11 @@ inline TReadAheadSettings ReadAheadSettings;
 // JPEG file that starts it lies within them.
 inline constexpr int64_t ReadAheadBytes = 64 * 1024;
 
-// The window of one folder. It holds no open handle between calls: each
-// request opens, asks and closes (on a thread of its own where the platform
-// allows), so it needs one descriptor for a moment and none of the
-// process's limit stays taken.
+// The window of one folder. Each request opens the file, asks and closes
+// it. Where the platform allows, the asking and closing are done by a thread
+// of its own; the descriptors waiting for it take at most half of what the
+// process's limit leaves beyond a reserve for the run, and when none may
+// wait the request is made in place.
 class TFolderReadAhead {
 public:
   explicit TFolderReadAhead(std::string ADir) : Dir(std::move(ADir)) {}

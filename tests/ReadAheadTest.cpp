@@ -96,11 +96,12 @@ TEST(ReadAhead, RunsPrintAndChangeTheSameWithAndWithout) {
   }
 }
 
-// The window holds no descriptor between requests: with read-ahead on and
-// room for only a few descriptors (a few spare ones for the sanitizers),
-// every name of a large folder is read. A leak shows within a few files;
-// SNAPSTAMP_LONG_TESTS=1 makes it 100,000 names. Hard links (to two files:
-// a file system may allow no more than 65,000 to one) keep the tree cheap.
+// With read-ahead on and room for only a few descriptors (a few spare ones
+// for the sanitizers), every name of a large folder is read: at 8 the
+// requests are made in place, at 40 a few descriptors wait for the
+// requesting thread. A leak shows within a few files; SNAPSTAMP_LONG_TESTS=1
+// makes it 100,000 names. Hard links (to two files: a file system may allow
+// no more than 65,000 to one) keep the tree cheap.
 TEST(ReadAhead, LeavesNoHandleOpen) {
   if (!platform::HasResourceLimits)
     GTEST_SKIP() << "no descriptor limit for one process on this platform";
@@ -111,15 +112,18 @@ TEST(ReadAhead, LeavesNoHandleOpen) {
   for (int I = 2; I < Count; ++I)
     fs::create_hard_link(T.Path() / ("a/" + std::to_string(I % 2) + ".jpg"),
                          T.Path() / ("a/" + std::to_string(I) + ".jpg"));
-  const auto R = runner::RunProgram(SNAPSTAMP_EXE_READ_AHEAD_ON, {"/i", "/r", "*.jpg"}, T.Path(),
-                                    {.OpenFiles = 8}, std::chrono::minutes(5));
-  EXPECT_EQ(R.Err, "");
-  EXPECT_EQ(R.ExitStatus, 0);
-  EXPECT_EQ(R.Out.find("Exception"), std::string::npos);
   char Summary[64];
   std::snprintf(Summary, sizeof Summary, "%8d file(s) printed.\n", Count);
-  ASSERT_GE(R.Out.size(), std::strlen(Summary));
-  EXPECT_EQ(R.Out.substr(R.Out.size() - std::strlen(Summary)), Summary);
+  for (const uint64_t OpenFiles : {uint64_t{8}, uint64_t{40}}) {
+    SCOPED_TRACE(OpenFiles);
+    const auto R = runner::RunProgram(SNAPSTAMP_EXE_READ_AHEAD_ON, {"/i", "/r", "*.jpg"}, T.Path(),
+                                      {.OpenFiles = OpenFiles}, std::chrono::minutes(5));
+    EXPECT_EQ(R.Err, "");
+    EXPECT_EQ(R.ExitStatus, 0);
+    EXPECT_EQ(R.Out.find("Exception"), std::string::npos);
+    ASSERT_GE(R.Out.size(), std::strlen(Summary));
+    EXPECT_EQ(R.Out.substr(R.Out.size() - std::strlen(Summary)), Summary);
+  }
 }
 
 // Requests count against the window until the run reaches their files; a

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/uio.h>
 #include <system_error>
 #include <thread>
@@ -48,22 +49,24 @@ void Probe(int Fd) {
 }
 
 // The same open flags as the reader's own: a FIFO put in place of a photo
-// cannot block it. WILLNEED starts the reads and returns without waiting.
-void AskFor(const char* FileName) {
-  const int Fd = ::open(FileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (Fd < 0)
-    return;
+// cannot block it.
+int OpenAhead(const char* FileName) { return ::open(FileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); }
+
+// WILLNEED starts the reads and returns without waiting.
+void AskFor(int Fd) {
   Probe(Fd);
   ::posix_fadvise(Fd, 0, ReadAheadBytes, POSIX_FADV_WILLNEED);
   ::close(Fd);
 }
 
-// Makes the requests on a thread of its own. On a cold disk a request costs
-// processor time in the kernel (looking up the file, handing its reads to
-// the device) and waits for the file's inode to be read; the run would
-// otherwise pay both between two files. Here they overlap with the run's
-// own work. (More threads were measured: no faster.) The thread holds at
-// most one descriptor, allocates nothing and takes no signal.
+// Makes the requests on a thread of its own. On a cold disk, handing a
+// file's reads to the device costs much processor time in the kernel; here
+// it overlaps with the run's own work. (More threads were measured: no
+// faster.) The run opens each file itself and hands over the descriptor:
+// a look-up of a name not yet cached holds the folder's lock while the
+// file's inode is read, and a rename must wait for that lock, so look-ups
+// from this thread made every rename of a cold folder wait for the disk.
+// The thread allocates nothing and takes no signal.
 class TRequester {
 public:
   // Null when no thread can be started: requests are then made in place.
@@ -81,14 +84,14 @@ public:
     Thread.join();
   }
 
-  // False when the queue is full; the request is then dropped, as a hint may be.
-  bool Push(const std::string& FileName) {
+  // Takes Fd over, or returns false when the queue is full.
+  bool Push(int Fd) {
     bool WasEmpty = false;
     {
       const std::lock_guard<std::mutex> Hold(Lock);
-      if (Size == Slots.size())
+      if (Size == Capacity)
         return false;
-      Slots[(Head + Size) % Slots.size()].assign(FileName);
+      Slots[(Head + Size) % Slots.size()] = Fd;
       WasEmpty = Size++ == 0;
     }
     // The thread sleeps only on an empty queue: waking it costs a system call.
@@ -99,6 +102,16 @@ public:
 
 private:
   TRequester() { Start(); }
+
+  // Descriptors waiting in the queue count against the process's limit:
+  // at most half of what the run does not need for itself.
+  static size_t DescriptorsToHold() {
+    constexpr rlim_t ForTheRun = 16;
+    rlimit L{};
+    if (::getrlimit(RLIMIT_NOFILE, &L) != 0 || L.rlim_cur <= ForTheRun)
+      return 0;
+    return static_cast<size_t>(std::min<rlim_t>((L.rlim_cur - ForTheRun) / 2, QueueSize));
+  }
 
   void Start() {
     sigset_t All;
@@ -113,31 +126,32 @@ private:
     ::pthread_sigmask(SIG_SETMASK, &Old, nullptr);
   }
 
-  // A name is copied out of its slot before the request, so that the slot
-  // is free again at once. A name too long for the copy could not be opened.
   void Serve() {
-    std::array<char, 4096> FileName{};
     std::unique_lock<std::mutex> Hold(Lock);
     for (;;) {
       Wake.wait(Hold, [this] { return Stop || Size > 0; });
       if (Stop)
-        return;
-      const std::string& Slot = Slots[Head];
-      const bool Fits = Slot.size() < FileName.size();
-      if (Fits)
-        std::copy(Slot.c_str(), Slot.c_str() + Slot.size() + 1, FileName.begin());
+        return CloseQueued();
+      const int Fd = Slots[Head];
       Head = (Head + 1) % Slots.size();
       --Size;
       Hold.unlock();
-      if (Fits)
-        AskFor(FileName.data());
+      AskFor(Fd);
       Hold.lock();
     }
   }
 
+  // At exit the requests still waiting are of no use.
+  void CloseQueued() {
+    for (; Size > 0; --Size, Head = (Head + 1) % Slots.size())
+      ::close(Slots[Head]);
+  }
+
+  static constexpr size_t QueueSize = 256;
   std::mutex Lock;
   std::condition_variable Wake;
-  std::array<std::string, 256> Slots; // a ring: Size requests from Head on
+  std::array<int, QueueSize> Slots{}; // a ring: Size descriptors from Head on
+  size_t Capacity = DescriptorsToHold();
   size_t Head = 0;
   size_t Size = 0;
   bool Stop = false;
@@ -153,12 +167,12 @@ bool TFolderReadAhead::HasRoom() noexcept {
 
 void TFolderReadAhead::Request(std::string_view Name) {
   ++Pending;
-  const std::string FileName = JoinPath(Dir, Name);
+  const int Fd = OpenAhead(JoinPath(Dir, Name).c_str());
+  if (Fd < 0)
+    return;
   TRequester* Requester = ReadAheadSettings.OwnThread ? TRequester::Get() : nullptr;
-  if (Requester == nullptr)
-    AskFor(FileName.c_str());
-  else
-    Requester->Push(FileName);
+  if (Requester == nullptr || !Requester->Push(Fd))
+    AskFor(Fd);
 }
 
 } // namespace rtl
