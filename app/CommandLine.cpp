@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_set>
 
 namespace app {
 
@@ -40,10 +41,13 @@ TExitStatus Fail(std::string_view Message, TExitStatus Status) {
 // Two or more file names form a list run: options count wherever they stand
 // and every name is checked before anything changes.
 std::optional<TExitStatus> ParseFileList(const std::vector<std::string>& Args) {
+  // A shell's expansion gives thousands of names: a search of the list for
+  // each would take longer than the run.
+  std::unordered_set<std::string_view> Seen;
   for (const std::string& Arg : Args) {
     if (rtl::IsOptionArgument(Arg))
       ApplyOption(Arg);
-    else if (std::find(FileList.begin(), FileList.end(), Arg) == FileList.end())
+    else if (Seen.insert(Arg).second)
       FileList.push_back(Arg);
   }
   for (const std::string& Name : FileList)
