@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace app {
@@ -52,29 +54,33 @@ bool IsWanted(rtl::TSearchRec E, const std::string& Mask) {
   return (E.Attr & rtl::faDirectory) == 0 && MatchMask(rtl::LowercaseAscii(E.Name), Mask);
 }
 
-// Keeps the read-ahead window filled with the files of one folder that come
-// after the one being processed.
-class TLookAhead {
+// Keeps the read-ahead window filled with the files that come after the one
+// being processed: those of one folder's listing, or of a list run's names.
+// Wanted(I) gives the name of item I when it is a file the run will read.
+template <typename TWanted> class TLookAhead {
 public:
-  TLookAhead(const std::string& Dir, const rtl::TDirListing& AEntries, const std::string& AMask)
-      : Ahead(Dir), Entries(AEntries), Mask(AMask) {}
+  TLookAhead(std::string Dir, size_t ACount, TWanted AWanted)
+      : Ahead(std::move(Dir)), Count(ACount), Wanted(std::move(AWanted)) {}
 
-  // Called before Entries[Index], a wanted file, is processed.
+  // Called before item Index, a wanted file, is processed.
   void Before(size_t Index) {
     if (Index < Next)
       Ahead.Reached();
     Next = std::max(Next, Index + 1);
-    for (; Next < Entries.Count() && Ahead.HasRoom(); ++Next)
-      if (IsWanted(Entries[Next], Mask))
-        Ahead.Request(Entries[Next].Name);
+    for (; Next < Count && Ahead.HasRoom(); ++Next)
+      if (const std::optional<std::string_view> Name = Wanted(Next))
+        Ahead.Request(*Name);
   }
 
 private:
   rtl::TFolderReadAhead Ahead;
-  const rtl::TDirListing& Entries;
-  const std::string& Mask;
-  size_t Next = 0; // the first entry not yet looked at
+  size_t Count;
+  TWanted Wanted;
+  size_t Next = 0; // the first item not yet looked at
 };
+
+// The read-ahead opens files itself while the run changes folders.
+void TellReadAheadWhatTheRunDoes() { rtl::ReadAheadSettings.RunChangesFolders = !InfoMode && !DryRun; }
 
 } // namespace
 
@@ -112,7 +118,10 @@ void ScanDirectory(const std::string& Dir, const std::string& Mask) {
     rtl::WriteLine("Error, can't list folder " + rtl::FileAndReason(FolderName(Dir), Reason));
     return;
   }
-  TLookAhead Ahead(Dir, Entries, Mask);
+  TLookAhead Ahead(Dir, Entries.Count(), [&](size_t I) -> std::optional<std::string_view> {
+    const rtl::TSearchRec E = Entries[I];
+    return IsWanted(E, Mask) ? std::optional(E.Name) : std::nullopt;
+  });
   // The directory part of the names below, as the sidecars' lookup keys it.
   const std::string DirPart(rtl::ExtractFilePath(rtl::JoinPath(Dir, "x")));
   for (size_t I = 0; I < Entries.Count(); ++I) {
@@ -136,6 +145,7 @@ void ScanDirectory(const std::string& Dir, const std::string& Mask) {
 }
 
 void RunMask() {
+  TellReadAheadWhatTheRunDoes();
   ScanDirectory(StartDir, FileArg);
   PrintSummary();
 }
@@ -147,10 +157,16 @@ void RunSingleFile() {
 }
 
 void RunFileList() {
-  for (const std::string& Name : FileList) {
+  TellReadAheadWhatTheRunDoes();
+  // The names stand as given: an empty folder leaves them so.
+  TLookAhead Ahead("", FileList.size(),
+                   [](size_t I) { return std::optional<std::string_view>(FileList[I]); });
+  for (size_t I = 0; I < FileList.size(); ++I) {
+    const std::string& Name = FileList[I];
     StopIfInterrupted();
     if (OutputGone())
       break;
+    Ahead.Before(I);
     if (!SidecarHandled(Name) && rtl::FileExists(Name))
       ProcessFile(Name);
   }

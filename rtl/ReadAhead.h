@@ -26,6 +26,11 @@ struct TReadAheadSettings {
   // Where the platform allows, requests are made from a thread of their
   // own; tests turn it off to see each request done when it is made.
   bool OwnThread = true;
+  // Set while the run renames or copies. A look-up of a name not yet cached
+  // holds its folder's lock while the file's inode is read, and a rename or
+  // a new file must wait for that lock: the run then opens the files ahead
+  // itself and hands the thread only the asking.
+  bool RunChangesFolders = false;
 };
 
 // Process-wide; the program keeps the defaults, tests change them before a run.
@@ -42,6 +47,7 @@ inline constexpr int64_t ReadAheadBytes = 64 * 1024;
 // wait the request is made in place.
 class TFolderReadAhead {
 public:
+  // An empty Dir takes the names as they stand: the paths of a list run.
   explicit TFolderReadAhead(std::string ADir) : Dir(std::move(ADir)) {}
 
   // True while read-ahead is on and the window has room. Once full, the

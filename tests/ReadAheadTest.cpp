@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,7 +68,7 @@ TOutcome RunOnFreshLibrary(const char* Exe, const std::vector<std::string>& Args
 }
 
 TEST(ReadAhead, RunsPrintAndChangeTheSameWithAndWithout) {
-  const std::vector<std::vector<std::string>> Cases = {
+  std::vector<std::vector<std::string>> Cases = {
       {"/i", "*.jpg"},
       {"*.jpg"},
       {"/r", "/s", "/t:x", "*.jpg"},
@@ -78,6 +79,15 @@ TEST(ReadAhead, RunsPrintAndChangeTheSameWithAndWithout) {
       {"*"},
       {"/r", "s*"},
   };
+  // List runs: the names a shell's expansion gives, read ahead in their order.
+  if (platform::HasListRuns) {
+    const std::vector<std::string> Names = {"p12.jpg", "sub/s3.jpg", "canon.jpg", "p11.jpg", "dir.jpg",
+                                            "p10.jpg", "nodate.jpg", "empty.jpg", "p13.jpg", "zz_cut.jpg"};
+    Cases.push_back(Names);
+    Cases.push_back(Names);
+    Cases.back().insert(Cases.back().begin(), "/i");
+    Cases.push_back({"/c", "/s", "p13.jpg", "nikon.JPG", "sub/pentax.jpg", "p12.jpg"});
+  }
   for (const auto& Args : Cases) {
     std::string Label;
     for (const std::string& A : Args)
@@ -96,12 +106,25 @@ TEST(ReadAhead, RunsPrintAndChangeTheSameWithAndWithout) {
   }
 }
 
+void ExpectEveryFileDone(const runner::TRunResult& R, int Count, const char* Verb) {
+  char Summary[64];
+  std::snprintf(Summary, sizeof Summary, "%8d file(s) %s.\n", Count, Verb);
+  EXPECT_EQ(R.Err, "");
+  EXPECT_EQ(R.ExitStatus, 0);
+  EXPECT_EQ(R.Out.find("Exception"), std::string::npos);
+  ASSERT_GE(R.Out.size(), std::strlen(Summary));
+  EXPECT_EQ(R.Out.substr(R.Out.size() - std::strlen(Summary)), Summary);
+}
+
 // With read-ahead on and room for only a few descriptors (a few spare ones
-// for the sanitizers), every name of a large folder is read: at 8 the
-// requests are made in place, at 40 a few descriptors wait for the
-// requesting thread. A leak shows within a few files; SNAPSTAMP_LONG_TESTS=1
-// makes it 100,000 names. Hard links (to two files: a file system may allow
-// no more than 65,000 to one) keep the tree cheap.
+// for the sanitizers), every file of a large folder is done: at 8 the
+// requests are made in place, at 40 a few wait for the requesting thread.
+// A leak shows within a few files.
+const std::array<uint64_t, 2> FewDescriptors = {8, 40};
+
+// A listing run hands the thread names. SNAPSTAMP_LONG_TESTS=1 makes it
+// 100,000 names. Hard links (to two files: a file system may allow no more
+// than 65,000 to one) keep the tree cheap.
 TEST(ReadAhead, LeavesNoHandleOpen) {
   if (!platform::HasResourceLimits)
     GTEST_SKIP() << "no descriptor limit for one process on this platform";
@@ -112,17 +135,28 @@ TEST(ReadAhead, LeavesNoHandleOpen) {
   for (int I = 2; I < Count; ++I)
     fs::create_hard_link(T.Path() / ("a/" + std::to_string(I % 2) + ".jpg"),
                          T.Path() / ("a/" + std::to_string(I) + ".jpg"));
-  char Summary[64];
-  std::snprintf(Summary, sizeof Summary, "%8d file(s) printed.\n", Count);
-  for (const uint64_t OpenFiles : {uint64_t{8}, uint64_t{40}}) {
+  for (const uint64_t OpenFiles : FewDescriptors) {
     SCOPED_TRACE(OpenFiles);
-    const auto R = runner::RunProgram(SNAPSTAMP_EXE_READ_AHEAD_ON, {"/i", "/r", "*.jpg"}, T.Path(),
-                                      {.OpenFiles = OpenFiles}, std::chrono::minutes(5));
-    EXPECT_EQ(R.Err, "");
-    EXPECT_EQ(R.ExitStatus, 0);
-    EXPECT_EQ(R.Out.find("Exception"), std::string::npos);
-    ASSERT_GE(R.Out.size(), std::strlen(Summary));
-    EXPECT_EQ(R.Out.substr(R.Out.size() - std::strlen(Summary)), Summary);
+    ExpectEveryFileDone(runner::RunProgram(SNAPSTAMP_EXE_READ_AHEAD_ON, {"/i", "/r", "*.jpg"}, T.Path(),
+                                           {.OpenFiles = OpenFiles}, std::chrono::minutes(5)),
+                        Count, "printed");
+  }
+}
+
+// A rename run opens the files ahead itself and hands the thread their
+// descriptors. Each photo has a date of its own.
+TEST(ReadAhead, RenameRunLeavesNoHandleOpen) {
+  if (!platform::HasResourceLimits)
+    GTEST_SKIP() << "no descriptor limit for one process on this platform";
+  constexpr int Count = 1500;
+  for (const uint64_t OpenFiles : FewDescriptors) {
+    SCOPED_TRACE(OpenFiles);
+    TTree T;
+    for (int I = 0; I < Count; ++I)
+      T.Put("a/" + std::to_string(I) + ".jpg", fixture::JpegWithDateTime(Date(I)));
+    ExpectEveryFileDone(runner::RunProgram(SNAPSTAMP_EXE_READ_AHEAD_ON, {"/r", "*.jpg"}, T.Path(),
+                                           {.OpenFiles = OpenFiles}, std::chrono::minutes(5)),
+                        Count, "renamed");
   }
 }
 

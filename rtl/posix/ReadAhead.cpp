@@ -59,14 +59,12 @@ void AskFor(int Fd) {
   ::close(Fd);
 }
 
-// Makes the requests on a thread of its own. On a cold disk, handing a
-// file's reads to the device costs much processor time in the kernel; here
-// it overlaps with the run's own work. (More threads were measured: no
-// faster.) The run opens each file itself and hands over the descriptor:
-// a look-up of a name not yet cached holds the folder's lock while the
-// file's inode is read, and a rename must wait for that lock, so look-ups
-// from this thread made every rename of a cold folder wait for the disk.
-// The thread allocates nothing and takes no signal.
+// Makes the requests on a thread of its own. On a cold disk, a request
+// costs much processor time in the kernel (looking up the file, handing its
+// reads to the device) and waits for the file's inode to be read; here both
+// overlap with the run's own work. (More threads were measured: no faster.)
+// A request is a name, or a descriptor the run opened (see
+// RunChangesFolders). The thread allocates nothing and takes no signal.
 class TRequester {
 public:
   // Null when no thread can be started: requests are then made in place.
@@ -84,14 +82,18 @@ public:
     Thread.join();
   }
 
-  // Takes Fd over, or returns false when the queue is full.
-  bool Push(int Fd) {
+  // Queues a request for FileName, or, with Fd not negative, takes Fd over.
+  // Returns false when the queue is full.
+  bool Push(const std::string& FileName, int Fd) {
     bool WasEmpty = false;
     {
       const std::lock_guard<std::mutex> Hold(Lock);
       if (Size == Capacity)
         return false;
-      Slots[(Head + Size) % Slots.size()] = Fd;
+      TSlot& Slot = Slots[(Head + Size) % Slots.size()];
+      if (Fd < 0)
+        Slot.FileName.assign(FileName);
+      Slot.Fd = Fd;
       WasEmpty = Size++ == 0;
     }
     // The thread sleeps only on an empty queue: waking it costs a system call.
@@ -126,17 +128,27 @@ private:
     ::pthread_sigmask(SIG_SETMASK, &Old, nullptr);
   }
 
+  // A name is copied out of its slot before the request, so that the slot
+  // is free again at once. A name too long for the copy could not be opened.
   void Serve() {
+    std::array<char, 4096> FileName{};
     std::unique_lock<std::mutex> Hold(Lock);
     for (;;) {
       Wake.wait(Hold, [this] { return Stop || Size > 0; });
       if (Stop)
         return CloseQueued();
-      const int Fd = Slots[Head];
+      const TSlot& Slot = Slots[Head];
+      int Fd = Slot.Fd;
+      const bool Fits = Slot.FileName.size() < FileName.size();
+      if (Fd < 0 && Fits)
+        std::copy(Slot.FileName.c_str(), Slot.FileName.c_str() + Slot.FileName.size() + 1, FileName.begin());
       Head = (Head + 1) % Slots.size();
       --Size;
       Hold.unlock();
-      AskFor(Fd);
+      if (Fd < 0 && Fits)
+        Fd = OpenAhead(FileName.data());
+      if (Fd >= 0)
+        AskFor(Fd);
       Hold.lock();
     }
   }
@@ -144,13 +156,19 @@ private:
   // At exit the requests still waiting are of no use.
   void CloseQueued() {
     for (; Size > 0; --Size, Head = (Head + 1) % Slots.size())
-      ::close(Slots[Head]);
+      if (Slots[Head].Fd >= 0)
+        ::close(Slots[Head].Fd);
   }
+
+  struct TSlot {
+    std::string FileName; // used when Fd is negative
+    int Fd = -1;
+  };
 
   static constexpr size_t QueueSize = 256;
   std::mutex Lock;
   std::condition_variable Wake;
-  std::array<int, QueueSize> Slots{}; // a ring: Size descriptors from Head on
+  std::array<TSlot, QueueSize> Slots; // a ring: Size requests from Head on
   size_t Capacity = DescriptorsToHold();
   size_t Head = 0;
   size_t Size = 0;
@@ -167,11 +185,12 @@ bool TFolderReadAhead::HasRoom() noexcept {
 
 void TFolderReadAhead::Request(std::string_view Name) {
   ++Pending;
-  const int Fd = OpenAhead(JoinPath(Dir, Name).c_str());
-  if (Fd < 0)
-    return;
+  const std::string FileName = Dir.empty() ? std::string(Name) : JoinPath(Dir, Name);
   TRequester* Requester = ReadAheadSettings.OwnThread ? TRequester::Get() : nullptr;
-  if (Requester == nullptr || !Requester->Push(Fd))
+  if (Requester != nullptr && !ReadAheadSettings.RunChangesFolders && Requester->Push(FileName, -1))
+    return;
+  const int Fd = OpenAhead(FileName.c_str());
+  if (Fd >= 0 && (Requester == nullptr || !Requester->Push(FileName, Fd)))
     AskFor(Fd);
 }
 
