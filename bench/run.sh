@@ -32,6 +32,9 @@ reset="rm -rf '$work/run' && cp -r '$work/corpus' '$work/run'"
 reset_shared="rm -rf '$work/run' && cp -r '$work/shared' '$work/run'"
 
 have() { command -v "$1" >/dev/null; }
+# The mask given quoted is matched by snapstamp; unquoted, the shell expands
+# it and snapstamp gets the list of names, as most users call it on Linux.
+shell_list="snapstamp, names from the shell"
 before=${BASELINE:-}
 [ -z "$before" ] || [ -x "$before" ] || { echo "BASELINE is not a program: $before"; exit 1; }
 bench() { # json-name hyperfine-args...
@@ -43,7 +46,8 @@ bench() { # json-name hyperfine-args...
 
 # Listing every tag of every file.
 list=(-n snapstamp "cd '$work/corpus' && '$exe' /i '*.jpg' >/dev/null"
-  -n "floor read" "'$floor' read '$work/corpus'")
+  -n "floor read" "'$floor' read '$work/corpus'"
+  -n "$shell_list" "cd '$work/corpus' && '$exe' /i *.jpg >/dev/null")
 [ -n "$before" ] && list+=(-n "snapstamp (before)" "cd '$work/corpus' && '$before' /i '*.jpg' >/dev/null")
 have exiv2 && list+=(-n "exiv2 -pa" "cd '$work/corpus' && exiv2 -pa -- *.jpg >/dev/null 2>&1 || true")
 # exiftool takes about a minute per run on 5000 files: only on request.
@@ -53,7 +57,8 @@ bench list --runs "$runs" --warmup 1 "${list[@]}"
 
 # Renaming every file after its own date.
 ren=(-n snapstamp "cd '$work/run' && '$exe' '*.jpg' >/dev/null"
-  -n "floor rename" "'$floor' rename '$work/run'")
+  -n "floor rename" "'$floor' rename '$work/run'"
+  -n "$shell_list" "cd '$work/run' && '$exe' *.jpg >/dev/null")
 [ -n "$before" ] && ren+=(-n "snapstamp (before)" "cd '$work/run' && '$before' '*.jpg' >/dev/null")
 have jhead && ren+=(-n "jhead -n" "cd '$work/run' && jhead -q -n'%Y-%m-%d %H-%M-%S' *.jpg >/dev/null 2>&1 || true")
 have exiv2 && ren+=(-n "exiv2 rename" "cd '$work/run' && exiv2 -q -r '%Y-%m-%d %H-%M-%S' rename -- *.jpg >/dev/null 2>&1 || true")
@@ -101,7 +106,8 @@ drop="sync && echo 3 > /proc/sys/vm/drop_caches"
 if [ "$(id -u)" = 0 ] && sh -c "$drop" 2>/dev/null; then
   cold=(-n snapstamp "cd '$work/corpus' && '$exe' /i '*.jpg' >/dev/null"
     -n "floor read" "'$floor' read '$work/corpus'"
-    -n "floor parallel" "'$floor' parallel '$work/corpus'")
+    -n "floor parallel" "'$floor' parallel '$work/corpus'"
+    -n "$shell_list" "cd '$work/corpus' && '$exe' /i *.jpg >/dev/null")
   [ -n "$before" ] && cold+=(-n "snapstamp (before)" "cd '$work/corpus' && '$before' /i '*.jpg' >/dev/null")
   have jhead && cold+=(-n jhead "cd '$work/corpus' && jhead *.jpg >/dev/null 2>&1 || true")
   have exiv2 && cold+=(-n "exiv2 -pa" "cd '$work/corpus' && exiv2 -pa -- *.jpg >/dev/null 2>&1 || true")
@@ -109,7 +115,8 @@ if [ "$(id -u)" = 0 ] && sh -c "$drop" 2>/dev/null; then
 
   cold=(-n snapstamp "cd '$work/run' && '$exe' '*.jpg' >/dev/null"
     -n "floor rename" "'$floor' rename '$work/run'"
-    -n "floor parallel" "'$floor' parallel '$work/run'")
+    -n "floor parallel" "'$floor' parallel '$work/run'"
+    -n "$shell_list" "cd '$work/run' && '$exe' *.jpg >/dev/null")
   [ -n "$before" ] && cold+=(-n "snapstamp (before)" "cd '$work/run' && '$before' '*.jpg' >/dev/null")
   have jhead && cold+=(-n "jhead -n" "cd '$work/run' && jhead -q -n'%Y-%m-%d %H-%M-%S' *.jpg >/dev/null 2>&1 || true")
   have exiv2 && cold+=(-n "exiv2 rename" "cd '$work/run' && exiv2 -q -r '%Y-%m-%d %H-%M-%S' rename -- *.jpg >/dev/null 2>&1 || true")
