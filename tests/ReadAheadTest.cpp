@@ -5,6 +5,9 @@
 #include "rtl/ReadAhead.h"
 #ifndef _WIN32
 #include "rtl/posix/CacheState.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 #include "AppTestTree.h"
 #include "ExifFixture.h"
@@ -13,10 +16,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -235,6 +241,41 @@ TEST(ReadAhead, StartsAfterTwoFirstReadsInARowWaited) {
     EXPECT_EQ(rtl::posix::ColdReadSeen, C.Starts);
   }
   rtl::posix::ColdReadSeen = Saved;
+}
+
+// The read-ahead opens regular files only. A list run may name a FIFO, which
+// the run passes over; opening it would let go a writer waiting for a
+// reader. The writer here waits from before the run until the test itself
+// opens the FIFO afterwards.
+TEST(ReadAhead, LeavesAFifoNamedInAListRunAlone) {
+  if (!platform::HasListRuns)
+    GTEST_SKIP() << "no list runs on this platform";
+  TTree T;
+  // Photos after the FIFO keep the run going while the thread makes its request.
+  std::vector<std::string> Args = {"/i", "a.jpg", "f.jpg"};
+  for (int I = 0; I < 100; ++I) {
+    Args.push_back("p" + std::to_string(I) + ".jpg");
+    T.Put(Args.back(), fixture::JpegWithDateTime(Date(I)));
+  }
+  T.Put("a.jpg", fixture::JpegWithDateTime(Date(0)));
+  const fs::path Fifo = T.Path() / "f.jpg";
+  ASSERT_TRUE(platform::MakeFifo(Fifo));
+  std::atomic<bool> WriterLetGo = false;
+  std::thread Writer([&] {
+    const int Fd = ::open(Fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    WriterLetGo = true;
+    if (Fd >= 0)
+      ::close(Fd);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const auto R = runner::RunProgram(SNAPSTAMP_EXE_READ_AHEAD_ON, Args, T.Path());
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(WriterLetGo);
+  const int Reader = ::open(Fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  Writer.join();
+  if (Reader >= 0)
+    ::close(Reader);
+  EXPECT_EQ(R.ExitStatus, 0);
 }
 #endif
 

@@ -13,6 +13,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <system_error>
 #include <thread>
@@ -48,9 +49,15 @@ void Probe(int Fd) {
   }
 }
 
-// The same open flags as the reader's own: a FIFO put in place of a photo
-// cannot block it.
-int OpenAhead(const char* FileName) { return ::open(FileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); }
+// Only a regular file is opened: opening a FIFO or a device has effects of
+// its own (a FIFO's writer would be let go), and the run never reads such
+// an entry. The flags are the reader's own.
+int OpenAhead(const char* FileName) {
+  struct stat St {};
+  if (::stat(FileName, &St) != 0 || !S_ISREG(St.st_mode))
+    return -1;
+  return ::open(FileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+}
 
 // WILLNEED starts the reads and returns without waiting.
 void AskFor(int Fd) {
