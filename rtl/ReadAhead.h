@@ -47,7 +47,9 @@ inline constexpr int64_t ReadAheadBytes = 64 * 1024;
 // wait the request is made in place.
 class TFolderReadAhead {
 public:
-  // An empty Dir takes the names as they stand: the paths of a list run.
+  // An empty Dir takes the names as they stand: the paths of a list run,
+  // which may name any kind of entry. A folder's names come from its
+  // listing, which holds regular files only.
   explicit TFolderReadAhead(std::string ADir) : Dir(std::move(ADir)) {}
 
   // True while read-ahead is on and the window has room. Once full, the

@@ -51,10 +51,11 @@ void Probe(int Fd) {
 
 // Only a regular file is opened: opening a FIFO or a device has effects of
 // its own (a FIFO's writer would be let go), and the run never reads such
-// an entry. The flags are the reader's own.
-int OpenAhead(const char* FileName) {
+// an entry. A folder's listing holds regular files only; a name as it
+// stands (Listed false) is checked first. The flags are the reader's own.
+int OpenAhead(const char* FileName, bool Listed) {
   struct stat St {};
-  if (::stat(FileName, &St) != 0 || !S_ISREG(St.st_mode))
+  if (!Listed && (::stat(FileName, &St) != 0 || !S_ISREG(St.st_mode)))
     return -1;
   return ::open(FileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
 }
@@ -89,9 +90,9 @@ public:
     Thread.join();
   }
 
-  // Queues a request for FileName, or, with Fd not negative, takes Fd over.
-  // Returns false when the queue is full.
-  bool Push(const std::string& FileName, int Fd) {
+  // Queues a request for FileName (see OpenAhead), or, with Fd not
+  // negative, takes Fd over. Returns false when the queue is full.
+  bool Push(const std::string& FileName, bool Listed, int Fd) {
     bool WasEmpty = false;
     {
       const std::lock_guard<std::mutex> Hold(Lock);
@@ -100,6 +101,7 @@ public:
       TSlot& Slot = Slots[(Head + Size) % Slots.size()];
       if (Fd < 0)
         Slot.FileName.assign(FileName);
+      Slot.Listed = Listed;
       Slot.Fd = Fd;
       WasEmpty = Size++ == 0;
     }
@@ -146,6 +148,7 @@ private:
         return CloseQueued();
       const TSlot& Slot = Slots[Head];
       int Fd = Slot.Fd;
+      const bool Listed = Slot.Listed;
       const bool Fits = Slot.FileName.size() < FileName.size();
       if (Fd < 0 && Fits)
         std::copy(Slot.FileName.c_str(), Slot.FileName.c_str() + Slot.FileName.size() + 1, FileName.begin());
@@ -153,7 +156,7 @@ private:
       --Size;
       Hold.unlock();
       if (Fd < 0 && Fits)
-        Fd = OpenAhead(FileName.data());
+        Fd = OpenAhead(FileName.data(), Listed);
       if (Fd >= 0)
         AskFor(Fd);
       Hold.lock();
@@ -169,6 +172,7 @@ private:
 
   struct TSlot {
     std::string FileName; // used when Fd is negative
+    bool Listed = true;
     int Fd = -1;
   };
 
@@ -192,12 +196,14 @@ bool TFolderReadAhead::HasRoom() noexcept {
 
 void TFolderReadAhead::Request(std::string_view Name) {
   ++Pending;
-  const std::string FileName = Dir.empty() ? std::string(Name) : JoinPath(Dir, Name);
+  // The names of a list run stand as they were given; a folder's were listed.
+  const bool Listed = !Dir.empty();
+  const std::string FileName = Listed ? JoinPath(Dir, Name) : std::string(Name);
   TRequester* Requester = ReadAheadSettings.OwnThread ? TRequester::Get() : nullptr;
-  if (Requester != nullptr && !ReadAheadSettings.RunChangesFolders && Requester->Push(FileName, -1))
+  if (Requester != nullptr && !ReadAheadSettings.RunChangesFolders && Requester->Push(FileName, Listed, -1))
     return;
-  const int Fd = OpenAhead(FileName.c_str());
-  if (Fd >= 0 && (Requester == nullptr || !Requester->Push(FileName, Fd)))
+  const int Fd = OpenAhead(FileName.c_str(), Listed);
+  if (Fd >= 0 && (Requester == nullptr || !Requester->Push(FileName, Listed, Fd)))
     AskFor(Fd);
 }
 
