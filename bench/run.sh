@@ -32,9 +32,6 @@ reset="rm -rf '$work/run' && cp -r '$work/corpus' '$work/run'"
 reset_shared="rm -rf '$work/run' && cp -r '$work/shared' '$work/run'"
 
 have() { command -v "$1" >/dev/null; }
-# The mask given quoted is matched by snapstamp; unquoted, the shell expands
-# it and snapstamp gets the list of names, as most users call it on Linux.
-shell_list="snapstamp, names from the shell"
 before=${BASELINE:-}
 [ -z "$before" ] || [ -x "$before" ] || { echo "BASELINE is not a program: $before"; exit 1; }
 bench() { # json-name hyperfine-args...
@@ -43,25 +40,39 @@ bench() { # json-name hyperfine-args...
   hyperfine --style basic --export-json "$work/$json.json" "$@" >"$work/$json.log" 2>&1 ||
     { cat "$work/$json.log"; exit 1; }
 }
+# Appends snapstamp's rows for a run in DIR with OPTIONS before the mask to
+# the array named ARRAY: the mask quoted, which snapstamp matches; the mask
+# unquoted, which the shell expands into a list of names, as most users call
+# it on Linux; and the BASELINE build with the quoted mask.
+snapstamp_rows() { # ARRAY DIR [OPTIONS]
+  local -n rows=$1
+  local in="cd '$2' &&" options=${3:-}
+  rows+=(-n snapstamp "$in '$exe' $options '*.jpg' >/dev/null"
+    -n "snapstamp, names from the shell" "$in '$exe' $options *.jpg >/dev/null")
+  [ -z "$before" ] || rows+=(-n "snapstamp (before)" "$in '$before' $options '*.jpg' >/dev/null")
+}
+# The peers, each in the folder it works on.
+jhead_list="cd '$work/corpus' && jhead *.jpg >/dev/null 2>&1 || true"
+exiv2_list="cd '$work/corpus' && exiv2 -pa -- *.jpg >/dev/null 2>&1 || true"
+jhead_rename="cd '$work/run' && jhead -q -n'%Y-%m-%d %H-%M-%S' *.jpg >/dev/null 2>&1 || true"
+exiv2_rename="cd '$work/run' && exiv2 -q -r '%Y-%m-%d %H-%M-%S' rename -- *.jpg >/dev/null 2>&1 || true"
 
 # Listing every tag of every file.
-list=(-n snapstamp "cd '$work/corpus' && '$exe' /i '*.jpg' >/dev/null"
-  -n "floor read" "'$floor' read '$work/corpus'"
-  -n "$shell_list" "cd '$work/corpus' && '$exe' /i *.jpg >/dev/null")
-[ -n "$before" ] && list+=(-n "snapstamp (before)" "cd '$work/corpus' && '$before' /i '*.jpg' >/dev/null")
-have exiv2 && list+=(-n "exiv2 -pa" "cd '$work/corpus' && exiv2 -pa -- *.jpg >/dev/null 2>&1 || true")
+list=()
+snapstamp_rows list "$work/corpus" /i
+list+=(-n "floor read" "'$floor' read '$work/corpus'")
+have exiv2 && list+=(-n "exiv2 -pa" "$exiv2_list")
 # exiftool takes about a minute per run on 5000 files: only on request.
 [ -n "${BENCH_EXIFTOOL:-}" ] && have exiftool &&
   list+=(-n "exiftool" "cd '$work/corpus' && exiftool -q -a -s -- *.jpg >/dev/null 2>&1 || true")
 bench list --runs "$runs" --warmup 1 "${list[@]}"
 
 # Renaming every file after its own date.
-ren=(-n snapstamp "cd '$work/run' && '$exe' '*.jpg' >/dev/null"
-  -n "floor rename" "'$floor' rename '$work/run'"
-  -n "$shell_list" "cd '$work/run' && '$exe' *.jpg >/dev/null")
-[ -n "$before" ] && ren+=(-n "snapstamp (before)" "cd '$work/run' && '$before' '*.jpg' >/dev/null")
-have jhead && ren+=(-n "jhead -n" "cd '$work/run' && jhead -q -n'%Y-%m-%d %H-%M-%S' *.jpg >/dev/null 2>&1 || true")
-have exiv2 && ren+=(-n "exiv2 rename" "cd '$work/run' && exiv2 -q -r '%Y-%m-%d %H-%M-%S' rename -- *.jpg >/dev/null 2>&1 || true")
+ren=()
+snapstamp_rows ren "$work/run"
+ren+=(-n "floor rename" "'$floor' rename '$work/run'")
+have jhead && ren+=(-n "jhead -n" "$jhead_rename")
+have exiv2 && ren+=(-n "exiv2 rename" "$exiv2_rename")
 [ -n "${BENCH_EXIFTOOL:-}" ] && have exiftool &&
   ren+=(-n "exiftool" "cd '$work/run' && exiftool -q '-FileName<DateTime' -d '%Y-%m-%d %H-%M-%S%%-c.%%e' . >/dev/null 2>&1 || true")
 bench rename --runs "$runs" --prepare "$reset" "${ren[@]}"
@@ -104,22 +115,20 @@ fi
 # what the storage gives with many requests in flight.
 drop="sync && echo 3 > /proc/sys/vm/drop_caches"
 if [ "$(id -u)" = 0 ] && sh -c "$drop" 2>/dev/null; then
-  cold=(-n snapstamp "cd '$work/corpus' && '$exe' /i '*.jpg' >/dev/null"
-    -n "floor read" "'$floor' read '$work/corpus'"
-    -n "floor parallel" "'$floor' parallel '$work/corpus'"
-    -n "$shell_list" "cd '$work/corpus' && '$exe' /i *.jpg >/dev/null")
-  [ -n "$before" ] && cold+=(-n "snapstamp (before)" "cd '$work/corpus' && '$before' /i '*.jpg' >/dev/null")
-  have jhead && cold+=(-n jhead "cd '$work/corpus' && jhead *.jpg >/dev/null 2>&1 || true")
-  have exiv2 && cold+=(-n "exiv2 -pa" "cd '$work/corpus' && exiv2 -pa -- *.jpg >/dev/null 2>&1 || true")
+  cold=()
+  snapstamp_rows cold "$work/corpus" /i
+  cold+=(-n "floor read" "'$floor' read '$work/corpus'"
+    -n "floor parallel" "'$floor' parallel '$work/corpus'")
+  have jhead && cold+=(-n jhead "$jhead_list")
+  have exiv2 && cold+=(-n "exiv2 -pa" "$exiv2_list")
   bench list_cold --runs "$cold_runs" --prepare "$drop" "${cold[@]}"
 
-  cold=(-n snapstamp "cd '$work/run' && '$exe' '*.jpg' >/dev/null"
-    -n "floor rename" "'$floor' rename '$work/run'"
-    -n "floor parallel" "'$floor' parallel '$work/run'"
-    -n "$shell_list" "cd '$work/run' && '$exe' *.jpg >/dev/null")
-  [ -n "$before" ] && cold+=(-n "snapstamp (before)" "cd '$work/run' && '$before' '*.jpg' >/dev/null")
-  have jhead && cold+=(-n "jhead -n" "cd '$work/run' && jhead -q -n'%Y-%m-%d %H-%M-%S' *.jpg >/dev/null 2>&1 || true")
-  have exiv2 && cold+=(-n "exiv2 rename" "cd '$work/run' && exiv2 -q -r '%Y-%m-%d %H-%M-%S' rename -- *.jpg >/dev/null 2>&1 || true")
+  cold=()
+  snapstamp_rows cold "$work/run"
+  cold+=(-n "floor rename" "'$floor' rename '$work/run'"
+    -n "floor parallel" "'$floor' parallel '$work/run'")
+  have jhead && cold+=(-n "jhead -n" "$jhead_rename")
+  have exiv2 && cold+=(-n "exiv2 rename" "$exiv2_rename")
   bench rename_cold --runs "$cold_runs" --prepare "$reset && $drop" "${cold[@]}"
 
   # The same measures with the read-ahead at work.
