@@ -38,6 +38,14 @@ TExitStatus Fail(std::string_view Message, TExitStatus Status) {
   return Status;
 }
 
+// A tag from "/t:" is checked once every slash word has been read: the
+// last one counts.
+std::optional<TExitStatus> CheckTag() {
+  if (!IsLegalTag(Tag))
+    return Fail("Error, tag can't hold a path separator", TExitStatus::Failed);
+  return std::nullopt;
+}
+
 // Two or more file names form a list run: options count wherever they stand
 // and every name is checked before anything changes.
 std::optional<TExitStatus> ParseFileList(const std::vector<std::string>& Args) {
@@ -50,6 +58,8 @@ std::optional<TExitStatus> ParseFileList(const std::vector<std::string>& Args) {
     else if (Seen.insert(Arg).second)
       FileList.push_back(Arg);
   }
+  if (const auto Status = CheckTag())
+    return Status;
   for (const std::string& Name : FileList)
     if (!rtl::EntryExists(Name))
       return Fail("Error, file wasn't found", TExitStatus::NotFound);
@@ -75,6 +85,9 @@ void ShowUsage() {
 std::optional<TExitStatus> ParseCommandLine(std::vector<std::string> Args) {
   if (const auto Status = TakeDashOptions(Args))
     return Status;
+  // An empty argument names nothing; an option's empty value has been
+  // refused above, before it could take the next word.
+  std::erase(Args, std::string());
   if (rtl::ShellExpandsWildcards && std::count_if(Args.begin(), Args.end(), [](const std::string& A) {
                                       return !rtl::IsOptionArgument(A);
                                     }) >= 2)
@@ -82,6 +95,8 @@ std::optional<TExitStatus> ParseCommandLine(std::vector<std::string> Args) {
   if (!Args.empty()) {
     for (size_t I = 0; I + 1 < Args.size(); ++I)
       ApplyOption(Args[I]);
+    if (const auto Status = CheckTag())
+      return Status;
     const std::string& Last = Args.back();
     if (!rtl::IsOptionArgument(Last)) {
       FileArg = Last;

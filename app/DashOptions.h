@@ -24,6 +24,7 @@ enum class TDashAction {
   Date,
   KeepGoing,
   NoSidecars,
+  Directory,
   Help,
   Version,
 };
@@ -49,6 +50,8 @@ inline constexpr TDashOption DashOptions[] = {
      "Use the first usable date of these tags, in order,\ne.g. --date=DateTimeDigitized,DateTime"},
     {'k', "keep-going", "", TDashAction::KeepGoing, "Report a file that cannot be read and go on"},
     {'\0', "no-sidecars", "", TDashAction::NoSidecars, "Leave NAME.xmp and NAME.EXT.xmp where they are"},
+    {'C', "directory", "DIR", TDashAction::Directory,
+     "Work as if started in DIR: masks, -r and the names\nshown are relative to it"},
     {'h', "help", "", TDashAction::Help, "Print this help and end"},
     {'V', "version", "", TDashAction::Version, "Print the version and end"},
 };
@@ -58,11 +61,16 @@ inline constexpr std::string_view EndOfOptions = "--";
 
 // The tags "-o" reads, in order.
 inline const std::vector<std::string> CaptureTimeTags = {"DateTimeOriginal", "DateTimeDigitized", "DateTime"};
+// The tags that hold a date and time: the only ones "--date" takes.
+inline const std::vector<std::string> DateTagNames = {"DateTime", "DateTimeOriginal", "DateTimeDigitized"};
 
 // Applies the dash options before "--" to the run settings and leaves the
 // other arguments in Args, in order, "--" removed. Returns the exit status
 // when the run must end here (help, version, or an error, already printed).
 std::optional<TExitStatus> TakeDashOptions(std::vector<std::string>& Args);
+
+// Whether Text can be a tag, part of a file name: it holds no path separator.
+bool IsLegalTag(std::string_view Text);
 
 // The lines "--help" prints after the usage text.
 void ShowDashOptions();

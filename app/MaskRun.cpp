@@ -32,8 +32,10 @@ void PrintCount() {
   rtl::WriteLine(Line.data());
 }
 
+// Files found but left alone (already named, no date) or failed were
+// found: only a run that met no file says so.
 void PrintSummary() {
-  if (FileCount == 0)
+  if (FilesFound == 0)
     rtl::WriteLine("The system cannot find the file specified.");
   PrintCount();
 }
@@ -115,6 +117,7 @@ void ScanDirectory(const std::string& Dir, const std::string& Mask) {
   rtl::TDirListing Entries;
   std::string Reason;
   if (!rtl::ListDirectory(Dir, Entries, &Reason)) {
+    ++Failures;
     rtl::WriteLine("Error, can't list folder " + rtl::FileAndReason(FolderName(Dir), Reason));
     return;
   }

@@ -70,6 +70,7 @@ std::string CandidateName(std::string_view Dir, std::string_view NamePart, std::
 
 void ReportFailure(std::string_view Verb, const std::string& OldName, const std::string& NewName,
                    const std::string& Reason) {
+  ++Failures;
   rtl::WriteLine("Error, can't " + std::string(Verb) + " " + RelativeName(OldName) + " to " +
                  RelativeName(NewName) + ": " + Reason);
 }
@@ -182,8 +183,10 @@ void FollowPhoto(const TSidecars& Sidecars, std::string_view Stem) {
   if (Sidecars.Empty())
     return;
   const auto Plan = [](const std::string& OldName, const std::string& NewName) {
-    CopyMode ? PlanCopy(OldName, NewName) : PlanRename(OldName, NewName);
-    return rtl::TFileOpResult{};
+    rtl::TFileOpResult R = rtl::ForeseeNewName(NewName);
+    if (R.Status == rtl::TFileOpStatus::Done)
+      CopyMode ? PlanCopy(OldName, NewName) : PlanRename(OldName, NewName);
+    return R;
   };
   const auto Real = [](const std::string& OldName, const std::string& NewName) {
     rtl::TFileOpResult R = CopyMode ? rtl::CopyFile(OldName, NewName) : rtl::RenameFile(OldName, NewName);
@@ -201,6 +204,11 @@ void FollowPhoto(const TSidecars& Sidecars, std::string_view Stem) {
 // appeared meanwhile nothing changed and nothing is printed.
 rtl::TFileOpStatus MoveOrCopy(const std::string& FileName, const std::string& NewName) {
   if (DryRun) {
+    // What the real run would report, as far as it can be told beforehand.
+    if (const rtl::TFileOpResult R = rtl::ForeseeNewName(NewName); R.Status != rtl::TFileOpStatus::Done) {
+      ReportFailure(CopyMode ? "copy" : "rename", FileName, NewName, R.Reason);
+      return R.Status;
+    }
     CopyMode ? PlanCopy(FileName, NewName) : PlanRename(FileName, NewName);
     rtl::WriteLine({RelativeName(FileName), " -> ", RelativeName(NewName)});
     ++FileCount;
@@ -224,6 +232,11 @@ rtl::TFileOpStatus MoveOrCopy(const std::string& FileName, const std::string& Ne
   return R.Status;
 }
 
+void ReportNoNewName() {
+  ++Failures;
+  rtl::WriteLine("Error, can't find new name for image");
+}
+
 // Renames or copies FileName, with its sidecars, to the first candidate
 // whose names are all free. A photo's name that appears between the test
 // and the operation counts as taken.
@@ -241,7 +254,7 @@ void StampFile(const std::string& FileName, const std::string& Date) {
       Sidecars.Keep();
       return;
     case TNameChoice::NoneFree:
-      rtl::WriteLine("Error, can't find new name for image");
+      ReportNoNewName();
       return;
     case TNameChoice::Free:
       switch (MoveOrCopy(FileName, C.Name)) {
@@ -258,7 +271,7 @@ void StampFile(const std::string& FileName, const std::string& Date) {
       break;
     }
   }
-  rtl::WriteLine("Error, can't find new name for image");
+  ReportNoNewName();
 }
 
 // ReadExifInfo's result; with KeepGoing, nothing for a file whose reading
@@ -274,7 +287,7 @@ std::optional<bool> ReadTags(const std::string& FileName, rtl::TStringList& List
     rtl::WriteLine("Error, passed over " + rtl::FileAndReason(RelativeName(FileName), E.GetReason().empty()
                                                                                           ? E.GetMessage()
                                                                                           : E.GetReason()));
-    ++PassedOver;
+    ++Failures;
     return std::nullopt;
   }
 }
@@ -320,6 +333,7 @@ std::string RelativeName(std::string_view Name) {
 }
 
 void ProcessFile(const std::string& FileName) {
+  ++FilesFound;
   rtl::TStringList List;
   const std::optional<bool> Read = ReadTags(FileName, List);
   if (!Read)

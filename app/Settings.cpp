@@ -20,7 +20,8 @@ void ResetSettings(const std::string& Dir) {
   DryRun = false;
   KeepGoing = false;
   DateTags = DefaultDateTags;
-  PassedOver = 0;
+  FilesFound = 0;
+  Failures = 0;
   // The names planned by an earlier run belong to that run only.
   ClearPlan();
 }

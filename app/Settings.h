@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Run settings: written once at start-up, read by the whole run; only
-// FileCount and PassedOver change later.
+// Run settings: written once at start-up, read by the whole run; only the
+// counts FileCount, FilesFound and Failures change later.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +29,12 @@ inline bool KeepGoing = false; // "-k": report an unreadable file and go on
 // Tags whose first usable value names a file, in order of preference.
 inline const std::vector<std::string> DefaultDateTags = {"DateTime"};
 inline std::vector<std::string> DateTags = DefaultDateTags;
-inline int32_t PassedOver = 0; // files "-k" went past
+// Files the run found and handled in any way, listed, named or left alone:
+// only a run that found none says it found nothing.
+inline int32_t FilesFound = 0;
+// Files that could not be renamed, copied or read, and folders that could
+// not be listed: a run with any ends with status 1.
+inline int32_t Failures = 0;
 
 // Puts every setting back to its default; StartDir := Dir.
 void ResetSettings(const std::string& Dir);

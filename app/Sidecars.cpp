@@ -104,7 +104,7 @@ bool TSidecars::NamesFree(std::string_view Stem, const TNameTaken& Taken) const 
 // A sidecar that could not follow is not met again either: its error line
 // has been printed already.
 std::vector<TSidecarFailure> TSidecars::Follow(std::string_view Stem, const TFileOp& Op) const {
-  std::vector<TSidecarFailure> Failures;
+  std::vector<TSidecarFailure> Refused;
   for (const std::string& Name : Names) {
     std::string Target = NewName(Stem, Name);
     const rtl::TFileOpResult R = Op(Name, Target);
@@ -112,10 +112,10 @@ std::vector<TSidecarFailure> TSidecars::Follow(std::string_view Stem, const TFil
     if (R.Status == rtl::TFileOpStatus::Done)
       Handled.insert(std::move(Target));
     else
-      Failures.push_back({Name, std::move(Target),
-                          R.Status == rtl::TFileOpStatus::TargetExists ? "the name is taken" : R.Reason});
+      Refused.push_back({Name, std::move(Target),
+                         R.Status == rtl::TFileOpStatus::TargetExists ? "the name is taken" : R.Reason});
   }
-  return Failures;
+  return Refused;
 }
 
 void TSidecars::Keep() const { Handled.insert(Names.begin(), Names.end()); }

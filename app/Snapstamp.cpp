@@ -27,8 +27,8 @@ TExitStatus Run(const std::vector<std::string>& Args) {
     app::RunMask();
   else
     app::RunSingleFile();
-  // "-k" went on past unreadable files, but the run did not do all it was asked.
-  return app::PassedOver > 0 ? TExitStatus::Failed : TExitStatus::Completed;
+  // A run that could not do all it was asked must not look like one that did.
+  return app::Failures > 0 ? TExitStatus::Failed : TExitStatus::Completed;
 }
 
 } // namespace

@@ -13,6 +13,10 @@ namespace rtl {
 // Raises Exception when the system cannot tell it.
 std::string GetCurrentDir();
 
+// Makes Dir the current directory. False, with the system's words in
+// Reason, when it cannot.
+bool SetCurrentDir(const std::string& Dir, std::string& Reason);
+
 // True only for an existing regular file (a link to one counts).
 bool FileExists(const std::string& Name);
 // True when any entry of that name exists, a dangling link included.
@@ -45,6 +49,12 @@ TFileOpResult RenameFile(const std::string& OldName, const std::string& NewName)
 // InterruptSignal() is set, a copy past its first MiB stops and leaves
 // nothing (Interrupted); a smaller one completes.
 TFileOpResult CopyFile(const std::string& OldName, const std::string& NewName);
+
+// What a rename or copy to NewName would meet, foreseen without changing
+// anything: Failed, with the words the operation would report, when the
+// name is longer than the file system allows or its folder cannot be
+// written; Done otherwise. Whether the name is free is not looked at.
+TFileOpResult ForeseeNewName(const std::string& NewName);
 
 // Where the file system has no unnamed files, a copy is written under
 // TempCopyPrefix, 16 random hexadecimal digits and TempCopySuffix in the

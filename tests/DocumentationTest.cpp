@@ -76,6 +76,16 @@ TEST(ManPage, MentionsEveryDashOption) {
   })) << "-- is not documented in the manual page";
 }
 
+// People read the page in the source tree too (man ./doc/snapstamp.1), so
+// it carries the real version rather than a placeholder.
+TEST(ManPage, CarriesTheProgramsVersion) {
+  const std::string Text = ManPageText();
+  const size_t Title = Text.find(".TH SNAPSTAMP 1 ");
+  ASSERT_NE(Title, std::string::npos);
+  const std::string TitleLine = Text.substr(Title, Text.find('\n', Title) - Title);
+  EXPECT_NE(TitleLine.find("\"snapstamp " SNAPSTAMP_VERSION "\""), std::string::npos) << TitleLine;
+}
+
 TEST(ManPage, StatesEveryExitStatus) {
   const std::string Text = ManPageText();
   const size_t Section = Text.find(".SH EXIT STATUS");

@@ -307,9 +307,9 @@ TEST(ReRun, FileAlreadyCarryingItsNameIsLeftAlone) {
   for (const auto& C : Cases) {
     TTree T;
     const auto R = RunOnOneFile(T, C.Name, Photo, C.Options);
-    // A name with parentheses is a mask of the start directory.
-    const std::string Summary =
-        IsMask(C.Name) ? "The system cannot find the file specified.\n       0 file(s) renamed.\n" : "";
+    // A name with parentheses is a mask of the start directory; the file
+    // was found, so only the count follows.
+    const std::string Summary = IsMask(C.Name) ? "       0 file(s) renamed.\n" : "";
     EXPECT_EQ(R.Out, Lines("File: " + C.Name + " is already named after its date\n" + Summary)) << C.Label;
     EXPECT_EQ(R.ExitStatus, 0) << C.Label;
     EXPECT_EQ(T.Entries(), std::vector<std::string>{C.Name}) << C.Label;

@@ -56,6 +56,7 @@ struct TCase {
   std::vector<std::string> Args;
   std::string Out; // written with "/" and "\n"
   TFiles After;
+  int Status = 0;
 };
 
 void CheckRun(const TCase& C, const std::string& Exe = SNAPSTAMP_EXE) {
@@ -64,7 +65,7 @@ void CheckRun(const TCase& C, const std::string& Exe = SNAPSTAMP_EXE) {
   const auto R = runner::RunProgram(Exe, C.Args, T.Path());
   EXPECT_EQ(R.Err, "") << C.Label;
   EXPECT_EQ(R.Out, Shown(C.Out)) << C.Label;
-  EXPECT_EQ(R.ExitStatus, 0) << C.Label;
+  EXPECT_EQ(R.ExitStatus, C.Status) << C.Label;
   EXPECT_EQ(Contents(T), C.After) << C.Label;
 }
 
@@ -269,8 +270,7 @@ TEST(Sidecars, InMaskRuns) {
       {"mask_of_sidecars_only",
        Folder,
        {"*.xmp"},
-       NoImage("IMG_1.xmp") + NoImage("nodate.xmp") + NoImage("orphan.xmp") + NotFoundLine +
-           "       0 file(s) renamed.\n",
+       NoImage("IMG_1.xmp") + NoImage("nodate.xmp") + NoImage("orphan.xmp") + "       0 file(s) renamed.\n",
        Folder},
   };
   for (const TCase& C : Cases)
@@ -359,7 +359,7 @@ TEST(Sidecars, StayWithTheirPhotoOnARerun) {
   const TFiles Renamed = {
       {"IMG_1" + D + ".JPG", Photo}, {"IMG_1" + D + ".xmp", "x1"}, {"IMG_1" + D + ".JPG.xmp", "x2"}};
   const TFiles Copied = With(Before, Renamed);
-  const std::string None = "The system cannot find the file specified.\n       0 file(s) ";
+  const std::string None = "       0 file(s) ";
   const struct {
     const char* Label;
     std::vector<std::string> Args;
@@ -403,23 +403,26 @@ TEST(Sidecars, NameTakenAtTheLastMomentIsReportedAndTheSidecarStays) {
     return "Error, can't " + Verb + " IMG_1.XMP to " + New + ".XMP: the name is taken\n";
   };
   // The photo and the other sidecar have moved; a mask run does not meet
-  // the one left behind again.
+  // the one left behind again. The run did not do all it was asked.
   const TCase Cases[] = {
       {"single_file",
        Before,
        {"/t:lastmoment", "IMG_1.JPG"},
        Error("rename"),
-       With(Before, Taken, {"IMG_1.JPG", "IMG_1.JPG.xmp"})},
+       With(Before, Taken, {"IMG_1.JPG", "IMG_1.JPG.xmp"}),
+       1},
       {"mask_run",
        Before,
        {"/t:lastmoment", "*"},
        New + ".JPG\n" + Error("rename") + "       1 file(s) renamed.\n",
-       With(Before, Taken, {"IMG_1.JPG", "IMG_1.JPG.xmp"})},
+       With(Before, Taken, {"IMG_1.JPG", "IMG_1.JPG.xmp"}),
+       1},
       {"copy",
        Before,
        {"/c", "/t:lastmoment", "*"},
        New + ".JPG\n" + Error("copy") + "       1 file(s) copied.\n",
-       With(Before, Taken)},
+       With(Before, Taken),
+       1},
   };
   for (const TCase& C : Cases)
     CheckRun(C, SNAPSTAMP_LASTMOMENT_EXE);

@@ -303,6 +303,13 @@ std::string GetCurrentDir() {
   }
 }
 
+bool SetCurrentDir(const std::string& Dir, std::string& Reason) {
+  if (::chdir(Dir.c_str()) == 0)
+    return true;
+  Reason = ErrorText(errno);
+  return false;
+}
+
 bool FileExists(const std::string& Name) {
   struct stat St {};
   return ::stat(Name.c_str(), &St) == 0 && S_ISREG(St.st_mode);
@@ -341,6 +348,23 @@ TFileOpResult CopyFile(const std::string& OldName, const std::string& NewName) {
   if (Error != 0)
     return Failure(Error);
   return Temp.Publish(NewName);
+}
+
+// In the order the kernel meets them: the look-up of the name (too long,
+// a folder on the way missing), the file system's longest name, then the
+// folder's permissions and a read-only mount.
+TFileOpResult ForeseeNewName(const std::string& NewName) {
+  struct stat St {};
+  if (::lstat(NewName.c_str(), &St) != 0 && errno != ENOENT)
+    return Failure(errno);
+  const std::string Dir(ExtractFilePath(NewName));
+  const char* Folder = Dir.empty() ? "." : Dir.c_str();
+  const long MaxName = ::pathconf(Folder, _PC_NAME_MAX);
+  if (MaxName > 0 && ExtractFileName(NewName).size() > static_cast<size_t>(MaxName))
+    return Failure(ENAMETOOLONG);
+  if (::faccessat(AT_FDCWD, Folder, W_OK | X_OK, AT_EACCESS) != 0)
+    return Failure(errno);
+  return {};
 }
 
 bool ListDirectory(const std::string& Dir, TDirListing& Entries, std::string* Reason) {
