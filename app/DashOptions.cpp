@@ -1,14 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "DashOptions.h"
 
-#include "CommandLine.h"
-#include "Settings.h"
-#include "app/Version.h"
-#include "rtl/AsciiCase.h"
+#include "Options.h"
+
 #include "rtl/CommandLineRules.h"
 #include "rtl/Console.h"
-#include "rtl/FileNames.h"
-#include "rtl/FileSystem.h"
 
 #include <algorithm>
 
@@ -18,130 +14,18 @@ namespace {
 
 constexpr size_t HelpColumn = 24;
 
-TExitStatus Refuse(std::string_view Message, TExitStatus Status = TExitStatus::Failed) {
-  rtl::WriteLine({"snapstamp: ", Message});
-  rtl::WriteLine("Try 'snapstamp --help' for more information.");
-  return Status;
-}
-
 std::string Quoted(std::string_view Text) { return "'" + std::string(Text) + "'"; }
 
-const TDashOption* FindShort(char C) {
-  const auto* It = std::find_if(std::begin(DashOptions), std::end(DashOptions),
-                                [C](const TDashOption& O) { return O.Short == C; });
-  return It == std::end(DashOptions) ? nullptr : It;
+const TOption* FindShort(char C) {
+  const auto* It =
+      std::find_if(std::begin(Options), std::end(Options), [C](const TOption& O) { return O.Short == C; });
+  return It == std::end(Options) ? nullptr : It;
 }
 
-const TDashOption* FindLong(std::string_view Name) {
-  const auto* It = std::find_if(std::begin(DashOptions), std::end(DashOptions),
-                                [Name](const TDashOption& O) { return O.Long == Name; });
-  return It == std::end(DashOptions) ? nullptr : It;
-}
-
-// The canonical spelling of a tag that holds a date, or nothing.
-const std::string* DateTagNamed(std::string_view Name) {
-  const auto It = std::find_if(DateTagNames.begin(), DateTagNames.end(),
-                               [Name](const std::string& T) { return rtl::SameTextAscii(T, Name); });
-  return It == DateTagNames.end() ? nullptr : &*It;
-}
-
-std::string DateTagList() {
-  std::string R;
-  for (const std::string& Name : DateTagNames)
-    R.append(R.empty() ? "" : ", ").append(Name);
-  return R;
-}
-
-// "--date=" takes a comma-separated list of the tags that hold a date.
-std::optional<TExitStatus> SetDateTags(std::string_view List) {
-  std::vector<std::string> Tags;
-  for (;;) {
-    const size_t Comma = List.find(',');
-    const std::string_view Name = List.substr(0, Comma);
-    if (Name.empty())
-      return Refuse("option '--date' needs tag names separated by commas");
-    const std::string* Tag = DateTagNamed(Name);
-    if (Tag == nullptr)
-      return Refuse("tag " + Quoted(Name) + " holds no date and time; '--date' takes " + DateTagList());
-    Tags.push_back(*Tag);
-    if (Comma == std::string_view::npos)
-      break;
-    List.remove_prefix(Comma + 1);
-  }
-  DateTags = std::move(Tags);
-  return std::nullopt;
-}
-
-// A tag is part of each new name: it must never lead into another folder.
-std::optional<TExitStatus> SetTag(std::string_view Spelling, std::string_view Value) {
-  if (!IsLegalTag(Value))
-    return Refuse("option " + Quoted(Spelling) + ": tag " + Quoted(Value) + " holds a path separator");
-  Tag = Value;
-  return std::nullopt;
-}
-
-// The run works from Dir as if it had been started there.
-std::optional<TExitStatus> ChangeDirectory(std::string_view Dir) {
-  std::string Reason;
-  if (!rtl::SetCurrentDir(std::string(Dir), Reason))
-    return Refuse("can't change to folder " + rtl::FileAndReason(Dir, Reason), TExitStatus::NotFound);
-  StartDir = rtl::GetCurrentDir();
-  return std::nullopt;
-}
-
-std::optional<TExitStatus> ApplyWithValue(const TDashOption& O, std::string_view Spelling,
-                                          std::string_view Value) {
-  if (Value.empty())
-    return Refuse("option " + Quoted(Spelling) + " needs a non-empty value");
-  switch (O.Action) {
-  case TDashAction::Tag:
-    return SetTag(Spelling, Value);
-  case TDashAction::Date:
-    return SetDateTags(Value);
-  case TDashAction::Directory:
-    return ChangeDirectory(Value);
-  default:
-    return std::nullopt;
-  }
-}
-
-std::optional<TExitStatus> Apply(const TDashOption& O) {
-  switch (O.Action) {
-  case TDashAction::Info:
-    InfoMode = true;
-    break;
-  case TDashAction::Copy:
-    CopyMode = true;
-    break;
-  case TDashAction::Recursive:
-    Recursive = true;
-    break;
-  case TDashAction::Suffix:
-    UsePrefix = false;
-    break;
-  case TDashAction::DryRun:
-    DryRun = true;
-    break;
-  case TDashAction::Original:
-    DateTags = CaptureTimeTags;
-    break;
-  case TDashAction::KeepGoing:
-    KeepGoing = true;
-    break;
-  case TDashAction::NoSidecars:
-    UseSidecars = false;
-    break;
-  case TDashAction::Help:
-    ShowUsage();
-    ShowDashOptions();
-    return TExitStatus::Completed;
-  case TDashAction::Version:
-    rtl::WriteLine(VersionLine);
-    return TExitStatus::Completed;
-  default:
-    break;
-  }
-  return std::nullopt;
+const TOption* FindLong(std::string_view Name) {
+  const auto* It = std::find_if(std::begin(Options), std::end(Options),
+                                [Name](const TOption& O) { return O.Long == Name; });
+  return It == std::end(Options) ? nullptr : It;
 }
 
 bool IsDashOption(std::string_view Arg) { return Arg.size() >= 2 && Arg.front() == '-'; }
@@ -154,7 +38,7 @@ struct TSeparateValue {
 
 // The value of the option spelt Args[I] is the next argument, which must
 // be no option: an empty value before it must not let it take the next one.
-std::optional<TExitStatus> TakeNextAsValue(const TDashOption& O, std::string_view Spelling,
+std::optional<TExitStatus> TakeNextAsValue(const TOption& O, std::string_view Spelling,
                                            const std::vector<std::string>& Args, size_t& I,
                                            TSeparateValue& Taken) {
   if (I + 1 >= Args.size())
@@ -164,7 +48,7 @@ std::optional<TExitStatus> TakeNextAsValue(const TDashOption& O, std::string_vie
     return Refuse("option " + Quoted(Spelling) + " needs a value, not the option " + Quoted(Next));
   ++I;
   Taken = {std::string(Spelling), Next};
-  return ApplyWithValue(O, Spelling, Next);
+  return ApplyOption(O, TSpelling::Dash, Spelling, Next);
 }
 
 // Args[I] is "--name" or "--name=value"; a value may also be the next argument.
@@ -173,16 +57,16 @@ std::optional<TExitStatus> TakeLong(const std::vector<std::string>& Args, size_t
   const size_t Equals = Arg.find('=');
   const std::string_view Name = Arg.substr(0, Equals);
   const std::string Spelling = "--" + std::string(Name);
-  const TDashOption* O = FindLong(Name);
+  const TOption* O = FindLong(Name);
   if (O == nullptr)
     return Refuse("unknown option " + Quoted(Spelling));
   if (O->ValueName.empty()) {
     if (Equals != std::string_view::npos)
       return Refuse("option " + Quoted(Spelling) + " takes no value");
-    return Apply(*O);
+    return ApplyOption(*O, TSpelling::Dash, Spelling, {});
   }
   if (Equals != std::string_view::npos)
-    return ApplyWithValue(*O, Spelling, Arg.substr(Equals + 1));
+    return ApplyOption(*O, TSpelling::Dash, Spelling, Arg.substr(Equals + 1));
   return TakeNextAsValue(*O, Spelling, Args, I, Taken);
 }
 
@@ -192,16 +76,16 @@ std::optional<TExitStatus> TakeShort(const std::vector<std::string>& Args, size_
   const std::string_view Arg = Args[I];
   for (size_t At = 1; At < Arg.size(); ++At) {
     const std::string Spelling = std::string("-") + Arg[At];
-    const TDashOption* O = FindShort(Arg[At]);
+    const TOption* O = FindShort(Arg[At]);
     if (O == nullptr || Arg[At] == '\0')
       return Refuse("unknown option " + Quoted(Spelling));
     if (O->ValueName.empty()) {
-      if (const auto Status = Apply(*O))
+      if (const auto Status = ApplyOption(*O, TSpelling::Dash, Spelling, {}))
         return Status;
       continue;
     }
     if (At + 1 < Arg.size())
-      return ApplyWithValue(*O, Spelling, Arg.substr(At + 1));
+      return ApplyOption(*O, TSpelling::Dash, Spelling, Arg.substr(At + 1));
     return TakeNextAsValue(*O, Spelling, Args, I, Taken);
   }
   return std::nullopt;
@@ -239,11 +123,9 @@ std::optional<TExitStatus> TakeDashOptions(std::vector<std::string>& Args) {
   return std::nullopt;
 }
 
-bool IsLegalTag(std::string_view Text) { return !rtl::HoldsPathSeparator(Text); }
-
 void ShowDashOptions() {
   rtl::WriteLine("Options in GNU form, anywhere before \"--\" (short ones may be bundled: -rc):");
-  for (const TDashOption& O : DashOptions) {
+  for (const TOption& O : Options) {
     std::string Left = O.Short != '\0' ? std::string("  -") + O.Short + ", --" : std::string("      --");
     Left.append(O.Long);
     if (!O.ValueName.empty())

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Sidecars.h"
 
+#include "RunState.h"
 #include "Settings.h"
 #include "rtl/AsciiCase.h"
 #include "rtl/FileNames.h"
@@ -15,18 +16,7 @@ namespace {
 
 constexpr std::string_view SidecarExt = ".xmp";
 
-// The .xmp files of one directory, by their lowercased names, as the
-// directory was when the run first looked at it. Photos of one directory
-// come one after another, so one directory at a time is enough.
-struct TDirectoryIndex {
-  bool Listed = false;
-  std::string Dir;                                      // directory part, as the photo's name has it
-  std::vector<std::pair<std::string, std::string>> Xmp; // lowercased name, listed name; sorted
-};
-
-TDirectoryIndex Index;
-// Sidecars taken along and the names they were given, with directory part.
-std::unordered_set<std::string> Handled;
+TSidecarState& State() { return RunState.Sidecars; }
 
 bool IsXmpName(std::string_view Name) {
   return Name.size() >= SidecarExt.size() &&
@@ -41,26 +31,31 @@ std::string DirectoryToList(const std::string& Dir) {
 }
 
 void FillIndex(std::string_view Dir, const rtl::TDirListing& Entries) {
-  Index = {true, std::string(Dir), {}};
+  TSidecarState& S = State();
+  S.Listed = true;
+  S.Dir = Dir;
+  S.Xmp.clear();
   for (size_t I = 0; I < Entries.Count(); ++I)
     if (const rtl::TSearchRec E = Entries[I]; (E.Attr & rtl::faDirectory) == 0 && IsXmpName(E.Name))
-      Index.Xmp.emplace_back(rtl::LowercaseAscii(E.Name), std::string(E.Name));
-  std::sort(Index.Xmp.begin(), Index.Xmp.end());
+      S.Xmp.emplace_back(rtl::LowercaseAscii(E.Name), std::string(E.Name));
+  std::sort(S.Xmp.begin(), S.Xmp.end());
 }
 
-const TDirectoryIndex& IndexOf(std::string_view Dir) {
-  if (Index.Listed && Index.Dir == Dir)
-    return Index;
+bool IndexHolds(std::string_view Dir) { return State().Listed && State().Dir == Dir; }
+
+const TSidecarState& IndexOf(std::string_view Dir) {
+  if (IndexHolds(Dir))
+    return State();
   rtl::TDirListing Entries;
   if (!rtl::ListDirectory(DirectoryToList(std::string(Dir)), Entries))
     Entries.Clear();
   FillIndex(Dir, Entries);
-  return Index;
+  return State();
 }
 
 // Listed names whose lowercased form is Key and whose first BaseName.size()
 // bytes name BaseName as the file system compares names.
-void AddMatches(const TDirectoryIndex& Dir, const std::string& Key, std::string_view BaseName,
+void AddMatches(const TSidecarState& Dir, const std::string& Key, std::string_view BaseName,
                 std::string_view PhotoFile, std::vector<std::string>& Names) {
   const auto Range = std::equal_range(Dir.Xmp.begin(), Dir.Xmp.end(), std::pair{Key, std::string()},
                                       [](const auto& A, const auto& B) { return A.first < B.first; });
@@ -70,7 +65,7 @@ void AddMatches(const TDirectoryIndex& Dir, const std::string& Key, std::string_
         rtl::SameFileName(Listed, PhotoFile))
       continue;
     std::string Name = Dir.Dir + Listed;
-    if (!Handled.contains(Name) && std::find(Names.begin(), Names.end(), Name) == Names.end())
+    if (!State().Handled.contains(Name) && std::find(Names.begin(), Names.end(), Name) == Names.end())
       Names.push_back(std::move(Name));
   }
 }
@@ -78,13 +73,13 @@ void AddMatches(const TDirectoryIndex& Dir, const std::string& Key, std::string_
 } // namespace
 
 TSidecars::TSidecars(const std::string& PhotoName) {
-  if (!UseSidecars)
+  if (!Settings.UseSidecars)
     return;
   const std::string_view Dir = rtl::ExtractFilePath(PhotoName);
   const std::string_view PhotoFile = rtl::ExtractFileName(PhotoName);
   const std::string_view BaseName =
       PhotoFile.substr(0, PhotoFile.size() - rtl::ExtractFileExt(PhotoName).size());
-  const TDirectoryIndex& DirIndex = IndexOf(Dir);
+  const TSidecarState& DirIndex = IndexOf(Dir);
   if (DirIndex.Xmp.empty())
     return;
   AddMatches(DirIndex, rtl::LowercaseAscii(BaseName).append(SidecarExt), BaseName, PhotoFile, Names);
@@ -96,36 +91,35 @@ std::string TSidecars::NewName(std::string_view Stem, const std::string& Name) c
   return std::string(Stem).append(std::string_view(Name).substr(EndingAt));
 }
 
-bool TSidecars::NamesFree(std::string_view Stem, const TNameTaken& Taken) const {
+bool TSidecars::NamesFree(std::string_view Stem, TFileOps& Ops) const {
   return std::none_of(Names.begin(), Names.end(),
-                      [&](const std::string& Name) { return Taken(NewName(Stem, Name)); });
+                      [&](const std::string& Name) { return Ops.Taken(NewName(Stem, Name)); });
 }
 
-// A sidecar that could not follow is not met again either: its error line
-// has been printed already.
-std::vector<TSidecarFailure> TSidecars::Follow(std::string_view Stem, const TFileOp& Op) const {
-  std::vector<TSidecarFailure> Refused;
-  for (const std::string& Name : Names) {
-    std::string Target = NewName(Stem, Name);
-    const rtl::TFileOpResult R = Op(Name, Target);
-    Handled.insert(Name);
-    if (R.Status == rtl::TFileOpStatus::Done)
-      Handled.insert(std::move(Target));
-    else
-      Refused.push_back({Name, std::move(Target),
-                         R.Status == rtl::TFileOpStatus::TargetExists ? "the name is taken" : R.Reason});
-  }
-  return Refused;
+std::vector<TMove> TSidecars::Moves(std::string_view Stem) const {
+  std::vector<TMove> R;
+  R.reserve(Names.size());
+  for (const std::string& Name : Names)
+    R.push_back({Name, NewName(Stem, Name)});
+  return R;
 }
 
-void TSidecars::Keep() const { Handled.insert(Names.begin(), Names.end()); }
+void TSidecars::Keep() const { State().Handled.insert(Names.begin(), Names.end()); }
+
+void SidecarFollowed(const TMove& Move, bool Done) {
+  State().Handled.insert(Move.OldName);
+  if (Done)
+    State().Handled.insert(Move.NewName);
+}
 
 void UseListingForSidecars(std::string_view DirPart, const rtl::TDirListing& Entries) {
   // A listing leaves every file where it is: no sidecar follows.
-  if (UseSidecars && !InfoMode && !(Index.Listed && Index.Dir == DirPart))
+  if (Settings.UseSidecars && !Settings.InfoMode && !IndexHolds(DirPart))
     FillIndex(DirPart, Entries);
 }
 
-bool SidecarHandled(const std::string& FileName) { return !Handled.empty() && Handled.contains(FileName); }
+bool SidecarHandled(const std::string& FileName) {
+  return !State().Handled.empty() && State().Handled.contains(FileName);
+}
 
 } // namespace app

@@ -3,23 +3,27 @@
 // edits, and follow the photo to its new name.
 #pragma once
 
+#include "FileOps.h"
 #include "rtl/FileSystem.h"
 
-#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace app {
 
-// The existence test and the file operation a run uses for the photo; the
-// sidecars go through the same ones.
-using TNameTaken = std::function<bool(const std::string&)>;
-using TFileOp = std::function<rtl::TFileOpResult(const std::string&, const std::string&)>;
-
-// One sidecar that could not follow its photo; it stays where it was.
-struct TSidecarFailure {
-  std::string OldName, NewName, Reason;
+// The run's own record of sidecars, kept in the run state.
+struct TSidecarState {
+  // The .xmp files of one directory, by their lowercased names, as the
+  // directory was when the run first looked at it. Photos of one directory
+  // come one after another, so one directory at a time is enough.
+  bool Listed = false;
+  std::string Dir;                                      // directory part, as the photo's name has it
+  std::vector<std::pair<std::string, std::string>> Xmp; // lowercased name, listed name; sorted
+  // Sidecars taken along and the names they were given, with directory part.
+  std::unordered_set<std::string> Handled;
 };
 
 // The sidecars of one photo. A sidecar's name is the photo's base name as
@@ -36,10 +40,9 @@ public:
   bool Empty() const noexcept { return Names.empty(); }
   // Whether every sidecar's new name is free, for a photo whose new name is
   // Stem followed by its extension.
-  bool NamesFree(std::string_view Stem, const TNameTaken& Taken) const;
-  // Renames or copies each sidecar to Stem + its own ending with Op, which
-  // never replaces an entry. Returns the ones that could not follow.
-  std::vector<TSidecarFailure> Follow(std::string_view Stem, const TFileOp& Op) const;
+  bool NamesFree(std::string_view Stem, TFileOps& Ops) const;
+  // Each sidecar's move to Stem followed by its own ending.
+  std::vector<TMove> Moves(std::string_view Stem) const;
   // For a photo the run leaves where it is: its sidecars stay with it, and a
   // scan does not meet them as files of their own.
   void Keep() const;
@@ -50,6 +53,10 @@ private:
   std::vector<std::string> Names; // with the photo's directory part
   size_t EndingAt = 0;            // where a sidecar's name differs from the new one
 };
+
+// A sidecar has followed its photo, or failed to (its error line has been
+// printed already): a scan does not meet it, nor the name it was given.
+void SidecarFollowed(const TMove& Move, bool Done);
 
 // A mask run has listed the folder whose files' names begin with DirPart:
 // the sidecars of its photos are looked up in that listing, not in a

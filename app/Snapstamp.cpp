@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Snapstamp: renames photos after the date and time in their Exif data.
 #include "CommandLine.h"
+#include "ListRun.h"
 #include "MaskRun.h"
 #include "ProcessFile.h"
+#include "RunState.h"
 #include "Settings.h"
+#include "SingleFileRun.h"
 #include "rtl/Arguments.h"
 #include "rtl/Console.h"
 #include "rtl/Exceptions.h"
@@ -21,14 +24,14 @@ TExitStatus Run(const std::vector<std::string>& Args) {
   app::ResetSettings(rtl::GetCurrentDir());
   if (const auto Status = app::ParseCommandLine(Args))
     return *Status;
-  if (!app::FileList.empty())
+  if (!app::Settings.FileList.empty())
     app::RunFileList();
-  else if (app::MaskMode)
+  else if (app::Settings.MaskMode)
     app::RunMask();
   else
     app::RunSingleFile();
   // A run that could not do all it was asked must not look like one that did.
-  return app::Failures > 0 ? TExitStatus::Failed : TExitStatus::Completed;
+  return app::RunState.Failures > 0 ? TExitStatus::Failed : TExitStatus::Completed;
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // dash option and exactly the tag names "--date" accepts, and bash
 // completes them.
 #include "RunProgram.h"
-#include "app/DashOptions.h"
+#include "app/Options.h"
 #include "exif/vxJpegInfo.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +43,7 @@ TEST(Completion, OffersEveryOptionAndTagName) {
   for (const char* Script : {SNAPSTAMP_BASH_COMPLETION, SNAPSTAMP_ZSH_COMPLETION}) {
     const std::string Text = ReadText(Script);
     ASSERT_FALSE(Text.empty()) << Script;
-    for (const app::TDashOption& O : app::DashOptions) {
+    for (const app::TOption& O : app::Options) {
       EXPECT_TRUE(HasWord(Text, "--" + std::string(O.Long))) << Script << ": --" << O.Long;
       if (O.Short != '\0') {
         EXPECT_TRUE(HasWord(Text, std::string("-") + O.Short)) << Script << ": -" << O.Short;

@@ -71,7 +71,7 @@ TEST(WindowsRelativeName, DrivesSharesAndCaseBlindComponents) {
   };
   for (const TRelativeCase& C : Cases) {
     SCOPED_TRACE(std::string(C.StartDir) + " | " + C.Name);
-    app::StartDir = C.StartDir;
+    app::Settings.StartDir = C.StartDir;
     EXPECT_EQ(app::RelativeName(C.Name), C.Expected);
   }
 }
