@@ -313,7 +313,7 @@ int64_t TvxExifStream::LocateValue(const TEntry& E) {
     return 0;
   // Rationals never sit in the field, however few they are.
   const bool InField = E.Type != ftRational && E.Type != ftSRational && E.Count * Size <= 4;
-  SetPosition(InField ? E.Position + 8 : int64_t{ExifBase} + E.Value);
+  SetPosition(InField ? E.Position + 8 : ExifBase + E.Value);
   if (E.Count <= 0)
     return 0;
   Spend(E.Count * Size);
@@ -328,7 +328,7 @@ void TvxExifStream::CheckValue(const TEntry& E) {
   // can every byte between them, and the outcome is that of reading all.
   const int64_t Last = GetPosition() + Bytes - 1;
   ReadByte();
-  ReadByteAt(Last > std::numeric_limits<int32_t>::max() ? Unreachable : static_cast<int32_t>(Last));
+  ReadByteAt(Last);
 }
 
 void TvxExifStream::FormatValue(const TEntry& E, std::string& Text) {
@@ -372,7 +372,7 @@ bool TvxExifStream::ReadIFD(int32_t Offset, TDirectoryKind Kind, rtl::TStringLis
 }
 
 bool TvxExifStream::ReadIFDAt(int32_t Offset, TDirectoryKind Kind, rtl::TStringList& List, int Depth) {
-  const int64_t Start = static_cast<int64_t>(ExifBase) + Offset;
+  const int64_t Start = ExifBase + Offset;
   // Loops and runaway nesting fail the directory instead of hanging.
   if (Depth > MaxDepth || !VisitedDirectories.insert(Start).second)
     return false;
@@ -432,18 +432,21 @@ bool TvxExifStream::ReadEntries(int64_t Start, TDirectoryKind Kind, rtl::TString
   // A negative offset is followed like any other: it points before
   // ExifBase, and the walk fails there unless real bytes lie there.
   const int32_t Next = ReadLong();
-  if (static_cast<int64_t>(ExifBase) + Next > ExifLimit)
+  if (ExifBase + Next > ExifLimit)
     return false;
   if (Next == 0)
     return true;
   return ReadIFDAt(Next, Kind, List, Depth + 1);
 }
 
-bool TvxExifStream::ReadTiff(const TvxExifBlock& Block, TDirectoryKind Kind, rtl::TStringList& List) {
-  // Containers hand over bases inside the file, which positions reach.
-  ExifBase = static_cast<int32_t>(Block.Base);
-  ExifLimit = Block.Limit;
-  SetPosition(Block.Base);
+bool TvxExifStream::ReadTiffBlock(const TvxSpan& Block, TDirectoryKind Kind, rtl::TStringList& List,
+                                  uint16_t Magic) {
+  constexpr int64_t HeaderSize = 8; // byte order, magic number, offset of IFD0
+  if (Block.Size() < HeaderSize)
+    return false;
+  ExifBase = Block.Start;
+  ExifLimit = Block.End - 1;
+  SetPosition(Block.Start);
   switch (ReadWord()) {
   case 0x4949: // "II"
     SetByteOrder(TByteOrder::LittleEndian);
@@ -454,7 +457,7 @@ bool TvxExifStream::ReadTiff(const TvxExifBlock& Block, TDirectoryKind Kind, rtl
   default:
     return false;
   }
-  if (ReadWord() != Block.Magic)
+  if (ReadWord() != Magic)
     return false;
   const int32_t O = ReadLong();
   return ReadIFD(O, Kind, List);
@@ -481,7 +484,7 @@ bool SkipToFirstApp1(TvxExifStream& S, int64_t Start) {
       return true;
     const uint16_t Length = S.ReadWord();
     // (Length - 2) mod 65536 as the mathematical remainder: lengths 0 and 1 wrap.
-    S.SetPosition(int64_t{S.GetPosition()} + ((Length + 0x10000 - 2) % 0x10000));
+    S.SetPosition(S.GetPosition() + ((Length + 0x10000 - 2) % 0x10000));
   }
 }
 
@@ -503,7 +506,7 @@ bool ReadJpegExif(TvxExifStream& S, int64_t Start, rtl::TStringList& List) {
   if (!SkipToFirstApp1(S, Start) || !ReadApp1Header(S))
     return false;
   const int64_t Base = S.GetPosition();
-  return S.ReadTiff({Base, Base + TvxExifStream::SectionLimit}, TDirectoryKind::Main, List);
+  return S.ReadTiffBlock({Base, Base + TvxExifStream::SectionLimit + 1}, TDirectoryKind::Main, List);
 }
 
 namespace {

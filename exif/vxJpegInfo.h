@@ -4,6 +4,7 @@
 #pragma once
 
 #include "rtl/StringList.h"
+#include "vxBounds.h"
 #include "vxFileStream.h"
 
 #include <array>
@@ -25,15 +26,6 @@ enum class TDirectoryKind : uint8_t {
   Interoperability, // reached through tag A005
 };
 
-// Where a container keeps its TIFF structure: the file offset of the TIFF
-// header, the last position the IFD walk may move to (the end of the Exif
-// block), and the magic number the header must carry.
-struct TvxExifBlock {
-  int64_t Base = 0;
-  int64_t Limit = 0;
-  uint16_t Magic = 42;
-};
-
 class TvxExifStream final : public TvxFileStream {
 public:
   using TvxFileStream::TvxFileStream;
@@ -45,16 +37,21 @@ public:
   // and those chained after it. Never raises; false when any of it failed.
   bool ReadIFD(int32_t Offset, TDirectoryKind Kind, rtl::TStringList& List);
 
-  // Sets ExifBase and ExifLimit from Block, reads the TIFF header there and
-  // then the directory chain it points to as directories of Kind. False for
-  // an unknown byte order or magic number; a header that runs out of the
-  // file raises "Out of bounds".
-  bool ReadTiff(const TvxExifBlock& Block, TDirectoryKind Kind, rtl::TStringList& List);
+  // Reads the TIFF structure that fills Block, the file offsets [Start, End)
+  // of an Exif block: the header at Block.Start, carrying Magic, then the
+  // directory chain it points to as directories of Kind, with every move
+  // kept inside the block. Every container hands its block over here. False
+  // when the block has no room for the 8-byte header, or for an unknown
+  // byte order or magic number; a header that runs out of the file raises
+  // "Out of bounds".
+  bool ReadTiffBlock(const TvxSpan& Block, TDirectoryKind Kind, rtl::TStringList& List, uint16_t Magic = 42);
 
-  int32_t ExifBase = 0;
-  // No bound until a container sets it; then the end of its Exif block,
-  // ExifBase + SectionLimit for a JPEG file. Next-directory offsets above
-  // ExifLimit - ExifBase fail their directory.
+  // The file offset of the TIFF header; directory and value offsets count
+  // from here.
+  int64_t ExifBase = 0;
+  // No bound until a container sets it; then the last byte of its Exif
+  // block, ExifBase + SectionLimit for a JPEG file. Next-directory offsets
+  // above ExifLimit - ExifBase fail their directory.
   int64_t ExifLimit = NoLimit;
   static constexpr int64_t NoLimit = std::numeric_limits<int64_t>::max();
   // The farthest offset from ExifBase a JPEG file's Exif data can reach: it

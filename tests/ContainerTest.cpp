@@ -247,6 +247,65 @@ TEST_F(ContainerTest, ValuesAndDirectoriesPastTheBlockFailTheirDirectory) {
 }
 
 // ---------------------------------------------------------------------------
+// Files beyond 4 GiB, written sparse: container walks use 64-bit positions,
+// while the IFD walk keeps its 32-bit signed offsets from the TIFF header.
+
+constexpr int64_t GiB = int64_t{1} << 30;
+
+TResult ReadFile(const std::string& Name) {
+  rtl::TStringList List;
+  const bool Ok = ReadExifInfo(Name, List);
+  return {Ok, {List.begin(), List.end()}};
+}
+
+// A PNG chunk as the file holds it, its CRC left zero.
+std::string PngChunk(std::string_view Type, std::string_view Data) {
+  return BE32(static_cast<uint32_t>(Data.size())) + std::string(Type) + std::string(Data) + BE32(0);
+}
+
+TEST_F(ContainerTest, PngWhoseExifChunkFollowsSixGiBOfImageData) {
+  for (const TOrder Order : {TOrder::II, TOrder::MM}) {
+    SCOPED_TRACE(Order);
+    const std::string Head = "\x89PNG\r\n\x1A\n"s + PngChunk("IHDR", BE32(1) + BE32(1) + "\x08\x02\0\0\0"s);
+    fixture::TPieces Pieces = {{0, Head}};
+    int64_t Pos = static_cast<int64_t>(Head.size());
+    // Three IDAT chunks of the largest length PNG allows; their data are holes.
+    for (int I = 0; I < 3; ++I) {
+      Pieces.emplace_back(Pos, BE32(0x7FFFFFFF) + "IDAT");
+      Pos += 12 + int64_t{0x7FFFFFFF};
+    }
+    const std::string Tail = PngChunk("eXIf", RichTiff(Order).Bytes()) + PngChunk("IEND", "");
+    Pieces.emplace_back(Pos, Tail);
+    ASSERT_GT(Pos, 6 * GiB);
+    const std::string Name = (Temp.Path() / "big.png").string();
+    fixture::WriteSparse(Name, Pos + static_cast<int64_t>(Tail.size()), Pieces);
+    const TResult R = ReadFile(Name);
+    EXPECT_TRUE(R.Ok);
+    EXPECT_EQ(R.List, RichLines);
+  }
+}
+
+// TIFF offsets count from the file's start and are read as signed 32-bit
+// numbers, so a TIFF file's directories and values lie in its first 2 GiB;
+// the file itself may be larger than 4 GiB (a size that 32 bits cannot
+// hold), and IFD1 and its value sit just below 2 GiB here.
+TEST_F(ContainerTest, TiffLargerThanFourGiBWithIfd1JustBelowTwoGiB) {
+  constexpr uint32_t Ifd1At = 0x7FFFFF00;
+  for (const TOrder Order : {TOrder::II, TOrder::MM}) {
+    SCOPED_TRACE(Order);
+    TTiff T(Order);
+    T.Ascii(0, TagDateTime, "2001:10:05 12:34:56").NextRaw(0, Ifd1At);
+    const std::string Ifd1 = T.Word(1) + T.Word(TagXResolution) + T.Word(fixture::tRational) + T.Long(1) +
+                             T.Long(Ifd1At + 18) + T.Long(0) + T.Long(300) + T.Long(1);
+    const std::string Name = (Temp.Path() / "big.tif").string();
+    fixture::WriteSparse(Name, 4 * GiB + 100, {{0, T.Bytes()}, {Ifd1At, Ifd1}});
+    const TResult R = ReadFile(Name);
+    EXPECT_TRUE(R.Ok);
+    EXPECT_EQ(R.List, (Lines{"DateTime=2001:10:05 12:34:56", "XResolution=300/1"}));
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Hostile containers: truncated, sizes past the end, loops, floods.
 
 std::string Replace(std::string S, const std::string& From, const std::string& To) {

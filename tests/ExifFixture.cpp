@@ -360,6 +360,18 @@ void WriteBytes(const std::filesystem::path& Path, const std::string& Bytes) {
     throw std::runtime_error("cannot write " + Path.string());
 }
 
+void WriteSparse(const std::filesystem::path& Path, int64_t Size, const TPieces& Pieces) {
+  WriteBytes(Path, "");
+  std::filesystem::resize_file(Path, static_cast<uintmax_t>(Size));
+  std::fstream Out(Path, std::ios::binary | std::ios::in | std::ios::out);
+  for (const auto& [Offset, Bytes] : Pieces) {
+    Out.seekp(static_cast<std::streamoff>(Offset));
+    Out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
+  }
+  if (!Out)
+    throw std::runtime_error("cannot write " + Path.string());
+}
+
 TTempDir::TTempDir() {
   // Random names keep test processes that run in parallel apart.
   std::random_device Seed;

@@ -23,6 +23,12 @@ std::string JpegWithDateTime(const std::string& DateTime);
 // Writes Bytes to Path, replacing it.
 void WriteBytes(const std::filesystem::path& Path, const std::string& Bytes);
 
+// Writes a file of Size bytes that holds each piece's bytes at its offset
+// and zeros elsewhere, replacing Path. The zeros are holes the file system
+// does not store, so a file of gigabytes takes a few blocks of disk.
+using TPieces = std::vector<std::pair<int64_t, std::string>>;
+void WriteSparse(const std::filesystem::path& Path, int64_t Size, const TPieces& Pieces);
+
 // Field types and the tags that point to sub-directories.
 enum : uint16_t {
   tByte = 1,
