@@ -57,7 +57,6 @@ bool ReadCr3Exif(TvxExifStream& S, rtl::TStringList& List) {
   const bool Ok = S.ReadTiffBlock(*C.Main, TDirectoryKind::Main, List);
   // As for an Exif IFD reached through its pointer: a failure shows as an
   // error line, and the main directory's result stands.
-  constexpr uint16_t TagExifIFD = 0x8769;
   if (C.Exif && !S.ReadTiffBlock(*C.Exif, TDirectoryKind::Exif, List) &&
       S.Keeps(TagName(TDirectoryKind::Main, TagExifIFD)))
     List.Add(TagName(TDirectoryKind::Main, TagExifIFD) + "=[ ERROR ]");

@@ -6,25 +6,16 @@
 #include "rtl/StringList.h"
 #include "vxBounds.h"
 #include "vxFileStream.h"
+#include "vxTagNames.h"
 
-#include <array>
 #include <cstdint>
 #include <limits>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
-#include <vector>
 
 namespace exif {
-
-// The kinds of directory; each has its own table of tag names.
-enum class TDirectoryKind : uint8_t {
-  Main,             // IFD0 and the directories chained after it
-  Exif,             // reached through tag 8769
-  GPS,              // reached through tag 8825
-  Interoperability, // reached through tag A005
-};
 
 class TvxExifStream final : public TvxFileStream {
 public:
@@ -120,18 +111,6 @@ bool ReadExifInfo(const std::string& FileName, rtl::TStringList& List,
 // the fuzzer read this way.
 bool ReadExifInfoFromMemory(std::string_view Bytes, rtl::TStringList& List,
                             std::span<const std::string> OnlyNames = {});
-
-// Whether Name is a tag name the listing can show: a known name, or
-// "Tag XXXX" with four hexadecimal digits; compared without regard to case.
-bool IsTagName(std::string_view Name);
-// Every known tag name, in table order, each once.
-std::vector<std::string_view> KnownTagNames();
-
-// Display name of a tag in a directory of the given kind.
-std::string TagName(TDirectoryKind Kind, uint16_t Tag);
-// The same without allocating: "Tag XXXX" names are built in Buffer.
-using TTagNameBuffer = std::array<char, 8>;
-std::string_view TagNameView(TDirectoryKind Kind, uint16_t Tag, TTagNameBuffer& Buffer);
 
 // S without the characters below code 32.
 std::string StripControl(std::string_view S);
