@@ -80,6 +80,10 @@ public:
   int64_t GetPosition() const noexcept { return Position; }
   TByteOrder GetByteOrder() const noexcept { return ByteOrder; }
   void SetByteOrder(TByteOrder Value) noexcept { ByteOrder = Value; }
+  // Where the window lies and how much it holds. The window policy (a load
+  // starts exactly at the position read, a read inside the window loads
+  // nothing) is what keeps the walk at one system call per window; the
+  // tests pin it through these two. DetectFormat reads the count.
   int64_t GetWindowStart() const noexcept { return WindowStart; }
   int32_t GetWindowCount() const noexcept { return WindowCount; }
   // The file's size when it was opened.

@@ -390,13 +390,4 @@ bool ReadExifInfoFromMemory(std::string_view Bytes, rtl::TStringList& List,
   return ReadExif(S, List, OnlyNames);
 }
 
-std::string StripControl(std::string_view S) {
-  std::string R;
-  R.reserve(S.size());
-  for (const char C : S)
-    if (!IsControl(static_cast<uint8_t>(C)))
-      R += C;
-  return R;
-}
-
 } // namespace exif

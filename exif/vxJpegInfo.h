@@ -112,7 +112,4 @@ bool ReadExifInfo(const std::string& FileName, rtl::TStringList& List,
 bool ReadExifInfoFromMemory(std::string_view Bytes, rtl::TStringList& List,
                             std::span<const std::string> OnlyNames = {});
 
-// S without the characters below code 32.
-std::string StripControl(std::string_view S);
-
 } // namespace exif

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -36,21 +35,8 @@ using namespace std::string_literals;
 constexpr uint16_t TagMake = 0x010F, TagDateTime = 0x0132, TagXResolution = 0x011A,
                    TagDateTimeOriginal = 0x9003;
 
-// IFD0 with Make, DateTime and the Exif IFD, chained to IFD1.
-TTiff RichTiff(TOrder Order) {
-  using namespace fixture;
-  TTiff T(Order);
-  const int Exif = T.AddDirectory(), Ifd1 = T.AddDirectory();
-  T.Ascii(0, TagMake, "Snapstamp").Ascii(0, TagDateTime, "2001:10:05 12:34:56").Pointer(0, ExifPointer, Exif);
-  T.Ascii(Exif, TagDateTimeOriginal, "2001:10:05 11:00:00")
-      .Add(Exif, 0x9000, tUndefined, {'0', '2', '3', '0'});
-  T.Add(Ifd1, TagXResolution, tRational, {180, 1}).Next(0, Ifd1);
-  return T;
-}
-
-const Lines RichLines = {"Make=Snapstamp", "DateTime=2001:10:05 12:34:56",
-                         "DateTimeOriginal=2001:10:05 11:00:00", "ExifVersion=30 32 33 30",
-                         "XResolution=180/1"};
+using fixture::RichTiff;
+const Lines RichLines = fixture::RichLines();
 
 struct TResult {
   bool Ok = false;
@@ -89,52 +75,12 @@ template <typename F> std::chrono::duration<double> TimeOf(F&& Run) {
 }
 constexpr std::chrono::seconds Quickly{10};
 
-// The TIFF bytes with the magic number of a maker's raw format.
-std::string WithSignature(std::string Tiff, std::string_view Signature) {
-  Tiff.replace(0, 4, Signature);
-  return Tiff;
-}
-
 // ---------------------------------------------------------------------------
 // Every container lists what a JPEG with the same TIFF structure lists.
 
-struct TFormat {
-  const char* Name;
-  std::function<std::string(const std::string& Tiff, TOrder Order)> Wrap;
-};
+using fixture::TContainer;
 
-std::vector<TFormat> Formats() {
-  const auto Heif = [](THeifOptions O) {
-    return [O](const std::string& T, TOrder) { return fixture::Heif(T, O); };
-  };
-  const auto Raw = [](std::string_view II, std::string_view MM) {
-    return
-        [=](const std::string& T, TOrder Order) { return WithSignature(T, Order == TOrder::II ? II : MM); };
-  };
-  return {
-      {"Tiff", [](const std::string& T, TOrder) { return T; }},
-      {"OrfRO", Raw("IIRO", "MMOR")},
-      {"OrfRS", Raw("IIRS", "MMOR")},
-      {"Rw2", Raw({"IIU\0", 4}, {"MM\0*", 4})},
-      {"Heic", Heif({})},
-      {"Avif", Heif({.Brand = "avif"})},
-      {"HeifIlocVersion0", Heif({.IlocVersion = 0})},
-      {"HeifIlocVersion2InfeVersion3", Heif({.IlocVersion = 2, .InfeVersion = 3})},
-      {"HeifExifInIdat", Heif({.InIdat = true})},
-      {"HeifMdat64BitSize", Heif({.MdatSize = TBoxSize::Large})},
-      {"HeifMdatToTheEnd", Heif({.MdatSize = TBoxSize::Open})},
-      {"HeifExifHeaderBeforeTiff", Heif({.Prefix = "Exif\0\0"s})},
-      {"JpegXl", [](const std::string& T, TOrder) { return fixture::JpegXl(T); }},
-      {"Raf", [](const std::string& T, TOrder) { return fixture::Raf(fixture::Jpeg(T)); }},
-      {"Png", [](const std::string& T, TOrder) { return fixture::Png(T); }},
-      {"WebP", [](const std::string& T, TOrder) { return fixture::WebP(T); }},
-      {"WebPExifHeaderBeforeTiff", [](const std::string& T, TOrder) { return fixture::WebP(T, true); }},
-  };
-}
-
-void PrintTo(const TFormat& F, std::ostream* Os) { *Os << F.Name; }
-
-class FormatTest : public testing::TestWithParam<std::tuple<TFormat, TOrder>> {};
+class FormatTest : public testing::TestWithParam<std::tuple<TContainer, TOrder>> {};
 
 TEST_P(FormatTest, ListsWhatTheSameJpegLists) {
   const auto& [Format, Order] = GetParam();
@@ -148,7 +94,7 @@ TEST_P(FormatTest, ListsWhatTheSameJpegLists) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FormatTest,
-                         testing::Combine(testing::ValuesIn(Formats()),
+                         testing::Combine(testing::ValuesIn(fixture::Containers()),
                                           testing::Values(TOrder::II, TOrder::MM)),
                          [](const auto& Info) {
                            return std::string(std::get<0>(Info.param).Name) + "_" +
@@ -447,7 +393,7 @@ TEST_F(ContainerTest, EveryTruncationEndsCleanly) {
   // One of each container; the HEIF one with a 64-bit box size.
   std::vector<std::string> Files = {fixture::Cr3(Tiff, TTiff(TOrder::II).Bytes())};
   const std::set<std::string> OnePerContainer = {"Tiff", "HeifMdat64BitSize", "JpegXl", "Raf", "Png", "WebP"};
-  for (const TFormat& Format : Formats())
+  for (const TContainer& Format : fixture::Containers())
     if (OnePerContainer.count(Format.Name) != 0)
       Files.push_back(Format.Wrap(Tiff, TOrder::II));
   for (const std::string& Whole : Files) {
@@ -528,30 +474,6 @@ TEST_F(ContainerTest, BoxWalksSayWhichLimitEndedThem) {
     ADD_FAILURE() << "walked " << TvxBoxWalk::MaxBoxes + 1 << " boxes";
   } catch (const rtl::Exception& E) {
     EXPECT_EQ(E.GetMessage(), "Too many boxes");
-  }
-}
-
-} // namespace
-
-namespace {
-
-// Writes one file of every container to $SNAPSTAMP_WRITE_CONTAINERS, for the
-// fuzzer's seeds and for checking the fixtures with other tools:
-//   SNAPSTAMP_WRITE_CONTAINERS=fuzz/corpus exif_tests --gtest_filter=ContainerFiles.*
-TEST(ContainerFiles, Write) {
-  const char* Dir = std::getenv("SNAPSTAMP_WRITE_CONTAINERS");
-  if (Dir == nullptr)
-    GTEST_SKIP() << "SNAPSTAMP_WRITE_CONTAINERS is not set";
-  for (const TOrder Order : {TOrder::II, TOrder::MM}) {
-    const std::string Tiff = RichTiff(Order).Bytes();
-    const std::string Suffix = Order == TOrder::II ? "_ii" : "_mm";
-    for (const TFormat& Format : Formats())
-      fixture::WriteBytes(std::filesystem::path(Dir) / ("container_" + std::string(Format.Name) + Suffix),
-                          Format.Wrap(Tiff, Order));
-    const std::string Cmt1 =
-        TTiff(Order).Ascii(0, TagMake, "Canon").Ascii(0, TagDateTime, "2001:10:05 12:34:56").Bytes();
-    const std::string Cmt2 = TTiff(Order).Ascii(0, TagDateTimeOriginal, "2001:10:05 11:00:00").Bytes();
-    fixture::WriteBytes(std::filesystem::path(Dir) / ("container_Cr3" + Suffix), fixture::Cr3(Cmt1, Cmt2));
   }
 }
 

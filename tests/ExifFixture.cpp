@@ -339,10 +339,69 @@ TTiff EveryTypeTiff(TOrder Order) {
   return T;
 }
 
+TTiff RichTiff(TOrder Order) {
+  TTiff T(Order);
+  const int Exif = T.AddDirectory(), Ifd1 = T.AddDirectory();
+  T.Ascii(0, 0x010F, "Snapstamp").Ascii(0, 0x0132, "2001:10:05 12:34:56").Pointer(0, ExifPointer, Exif);
+  T.Ascii(Exif, 0x9003, "2001:10:05 11:00:00").Add(Exif, 0x9000, tUndefined, {'0', '2', '3', '0'});
+  T.Add(Ifd1, 0x011A, tRational, {180, 1}).Next(0, Ifd1);
+  return T;
+}
+
+std::vector<std::string> RichLines() {
+  return {"Make=Snapstamp", "DateTime=2001:10:05 12:34:56", "DateTimeOriginal=2001:10:05 11:00:00",
+          "ExifVersion=30 32 33 30", "XResolution=180/1"};
+}
+
+namespace {
+
+// The TIFF bytes with the signature of a maker's raw format.
+std::string WithSignature(std::string Tiff, std::string_view Signature) {
+  Tiff.replace(0, 4, Signature);
+  return Tiff;
+}
+
+} // namespace
+
+std::vector<TContainer> Containers() {
+  using namespace std::string_literals;
+  const auto Heif = [](THeifOptions O) {
+    return [O](const std::string& T, TOrder) { return fixture::Heif(T, O); };
+  };
+  const auto Raw = [](std::string_view II, std::string_view MM) {
+    return
+        [=](const std::string& T, TOrder Order) { return WithSignature(T, Order == TOrder::II ? II : MM); };
+  };
+  return {
+      {"Tiff", [](const std::string& T, TOrder) { return T; }},
+      {"OrfRO", Raw("IIRO", "MMOR")},
+      {"OrfRS", Raw("IIRS", "MMOR")},
+      {"Rw2", Raw({"IIU\0", 4}, {"MM\0*", 4})},
+      {"Heic", Heif({})},
+      {"Avif", Heif({.Brand = "avif"})},
+      {"HeifIlocVersion0", Heif({.IlocVersion = 0})},
+      {"HeifIlocVersion2InfeVersion3", Heif({.IlocVersion = 2, .InfeVersion = 3})},
+      {"HeifExifInIdat", Heif({.InIdat = true})},
+      {"HeifMdat64BitSize", Heif({.MdatSize = TBoxSize::Large})},
+      {"HeifMdatToTheEnd", Heif({.MdatSize = TBoxSize::Open})},
+      {"HeifExifHeaderBeforeTiff", Heif({.Prefix = "Exif\0\0"s})},
+      {"JpegXl", [](const std::string& T, TOrder) { return JpegXl(T); }},
+      {"Raf", [](const std::string& T, TOrder) { return Raf(Jpeg(T)); }},
+      {"Png", [](const std::string& T, TOrder) { return Png(T); }},
+      {"WebP", [](const std::string& T, TOrder) { return WebP(T); }},
+      {"WebPExifHeaderBeforeTiff", [](const std::string& T, TOrder) { return WebP(T, true); }},
+  };
+}
+
+std::string RichCr3(TOrder Order) {
+  return Cr3(TTiff(Order).Ascii(0, 0x010F, "Canon").Ascii(0, 0x0132, "2001:10:05 12:34:56").Bytes(),
+             TTiff(Order).Ascii(0, 0x9003, "2001:10:05 11:00:00").Bytes());
+}
+
 std::vector<std::pair<std::string, std::string>> FuzzSeeds() {
   TTiff Loop(TOrder::MM);
   Loop.Ascii(0, 0x0132, "2001:10:05 12:34:56").Pointer(0, ExifPointer, 0).Next(0, 0);
-  return {
+  std::vector<std::pair<std::string, std::string>> Seeds = {
       {"rich_ii.jpg", Jpeg(EveryTypeTiff(TOrder::II).Bytes())},
       {"rich_mm.jpg", Jpeg(EveryTypeTiff(TOrder::MM).Bytes())},
       {"empty_ifd0_ii.jpg", Jpeg(TTiff(TOrder::II).Bytes())},
@@ -351,6 +410,14 @@ std::vector<std::pair<std::string, std::string>> FuzzSeeds() {
                                            8)},
       {"pointer_loop_mm.jpg", Jpeg(Loop.Bytes())},
   };
+  for (const TOrder Order : {TOrder::II, TOrder::MM}) {
+    const std::string Tiff = RichTiff(Order).Bytes();
+    const std::string Suffix = Order == TOrder::II ? "_ii" : "_mm";
+    for (const TContainer& C : Containers())
+      Seeds.emplace_back("container_" + std::string(C.Name) + Suffix, C.Wrap(Tiff, Order));
+    Seeds.emplace_back("container_Cr3" + Suffix, RichCr3(Order));
+  }
+  return Seeds;
 }
 
 void WriteBytes(const std::filesystem::path& Path, const std::string& Bytes) {

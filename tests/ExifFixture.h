@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -156,9 +157,31 @@ std::string WebP(std::string_view Tiff, bool ExifPrefix = false);
 // GPS, Interoperability) and an IFD1 chained after IFD0.
 TTiff EveryTypeTiff(TOrder Order);
 
-// The hand-made seeds of the fuzzer, as file name and bytes: rich files in
-// both byte orders, an empty IFD0, a header cut short and a pointer loop.
-// fuzz/MakeSeeds.cpp writes them; the real photos come from fuzz/corpus/.
+// IFD0 with Make, DateTime and the Exif IFD, chained to IFD1; RichLines()
+// are the lines every container around it lists.
+TTiff RichTiff(TOrder Order);
+std::vector<std::string> RichLines();
+
+// One way of wrapping a TIFF structure into a file of a container.
+struct TContainer {
+  const char* Name;
+  std::function<std::string(const std::string& Tiff, TOrder Order)> Wrap;
+};
+// Names a container in test output (GoogleTest finds it by argument lookup).
+inline void PrintTo(const TContainer& C, std::ostream* Os) { *Os << C.Name; }
+// Every container besides JPEG and CR3 (which needs two TIFF structures),
+// HEIF in each 'iloc' and 'infe' layout, the raw formats with their own
+// TIFF signatures.
+std::vector<TContainer> Containers();
+// A CR3 file whose CMT1 holds Make and DateTime and whose CMT2 holds
+// DateTimeOriginal.
+std::string RichCr3(TOrder Order);
+
+// The hand-made seeds of the fuzzer, as file name and bytes: rich JPEG files
+// in both byte orders, an empty IFD0, a header cut short, a pointer loop,
+// and one file of every container in both byte orders ("container_" and
+// its name). fuzz/MakeSeeds.cpp writes them; the real photos come from
+// fuzz/corpus/.
 std::vector<std::pair<std::string, std::string>> FuzzSeeds();
 
 // A fresh directory under the system's temporary directory, removed with

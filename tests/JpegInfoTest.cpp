@@ -149,7 +149,10 @@ TEST(TagNameTest, NamesComeFromTheTableOfTheDirectoryKind) {
         << "kind " << static_cast<int>(C.Kind) << " tag " << std::hex << C.Tag;
 }
 
-TEST(StripControlTest, DropsCharactersBelowSpaceOnly) {
+// ASCII values keep every character from code 32 on, 128 to 255 included,
+// and drop those below: the NUL that ends them, tabs, line breaks. Each
+// value is stored with exactly its bytes (count = length), inline or not.
+TEST(AsciiValueTest, DropsCharactersBelowSpaceOnly) {
   struct TCase {
     std::string In, Out;
   } const Cases[] = {
@@ -161,8 +164,17 @@ TEST(StripControlTest, DropsCharactersBelowSpaceOnly) {
       {" ~\x7F", " ~\x7F"},
       {"\x80\xE9\xFF", "\x80\xE9\xFF"},
   };
-  for (const TCase& C : Cases)
-    EXPECT_EQ(StripControl(C.In), C.Out) << testing::PrintToString(C.In);
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(testing::PrintToString(C.In));
+    std::vector<uint32_t> Chars;
+    for (const char Ch : C.In)
+      Chars.push_back(static_cast<uint8_t>(Ch));
+    TTiff T(TOrder::II);
+    T.Add(0, TagMake, fixture::tAscii, Chars);
+    const TResult R = Read(fixture::Jpeg(T.Bytes()));
+    EXPECT_EQ(R.Outcome, TOutcome::True);
+    EXPECT_EQ(R.List, Lines{"Make=" + C.Out});
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -863,13 +875,21 @@ TEST(FuzzSeedsTest, EachSeedReadsAsIntended) {
                       "GPSLatitude=52/1,30/1,1234/100",
                       "Compression=6",
                       "XResolution=72/1"};
-  const std::map<std::string, TResult> Expected = {
+  std::map<std::string, TResult> Expected = {
       {"rich_ii.jpg", {TOutcome::True, Rich}},
       {"rich_mm.jpg", {TOutcome::True, Rich}},
       {"empty_ifd0_ii.jpg", {TOutcome::True, {}}},
       {"truncated_header.jpg", {TOutcome::OutOfBounds, {}}},
       {"pointer_loop_mm.jpg", {TOutcome::False, {"DateTime=2001:10:05 12:34:56", "Exif IFD=[ ERROR ]"}}},
   };
+  // One file of every container in both byte orders.
+  for (const char* Suffix : {"_ii", "_mm"}) {
+    for (const fixture::TContainer& C : fixture::Containers())
+      Expected["container_" + std::string(C.Name) + Suffix] = {TOutcome::True, fixture::RichLines()};
+    Expected["container_Cr3"s + Suffix] = {
+        TOutcome::True,
+        {"Make=Canon", "DateTime=2001:10:05 12:34:56", "DateTimeOriginal=2001:10:05 11:00:00"}};
+  }
   const auto Seeds = fixture::FuzzSeeds();
   ASSERT_EQ(Seeds.size(), Expected.size());
   for (const auto& [Name, Bytes] : Seeds) {
