@@ -4,10 +4,9 @@
 #include "rtl/Exceptions.h"
 #include "rtl/NameCompare.h"
 #include "vxContainers.h"
+#include "vxFieldTypes.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <optional>
 
 namespace exif {
@@ -28,131 +27,6 @@ std::optional<TDirectoryKind> PointedKind(uint16_t Tag) {
   }
 }
 
-template <typename T> void AppendDecimal(std::string& S, T Value) {
-  std::array<char, 24> Buf{};
-  const auto Res = std::to_chars(Buf.data(), Buf.data() + Buf.size(), Value);
-  S.append(Buf.data(), Res.ptr);
-}
-
-constexpr char HexDigits[] = "0123456789ABCDEF";
-
-// Characters below code 32 are dropped from ASCII values.
-constexpr bool IsControl(uint8_t C) { return C < 32; }
-
-enum TFieldType : uint16_t {
-  ftByte = 1,
-  ftAscii = 2,
-  ftShort = 3,
-  ftLong = 4,
-  ftRational = 5,
-  ftUndefined = 7,
-  ftSLong = 9,
-  ftSRational = 10,
-};
-
-// Bytes per element, or 0 for a type the reader does not format.
-int64_t ElementSize(uint16_t Type) {
-  switch (Type) {
-  case ftByte:
-  case ftAscii:
-  case ftUndefined:
-    return 1;
-  case ftShort:
-    return 2;
-  case ftLong:
-  case ftSLong:
-    return 4;
-  case ftRational:
-  case ftSRational:
-    return 8;
-  default:
-    return 0;
-  }
-}
-
-// Characters one element takes in the value text, separator included.
-int64_t TextPerElement(uint16_t Type) {
-  switch (Type) {
-  case ftAscii:
-    return 1;
-  case ftByte:
-  case ftUndefined:
-    return 4;
-  case ftShort:
-    return 6;
-  case ftLong:
-  case ftSLong:
-    return 12;
-  default:
-    return 24;
-  }
-}
-
-// A LONG or SLONG with a count of 1 or less is shown as the field holds it,
-// without reading anything: a count of 0 still shows the field, and a
-// negative count is not looked at (see doc/reader-notes.md).
-bool ShowsFieldAsItStands(uint16_t Type, int32_t Count) {
-  return (Type == ftLong || Type == ftSLong) && Count <= 1;
-}
-
-// Count elements, each appended by AppendElement, separated by commas.
-template <typename TAppendElement>
-void AppendJoined(int32_t Count, std::string& Text, TAppendElement AppendElement) {
-  for (int32_t I = 0; I < Count; ++I) {
-    if (I > 0)
-      Text += ',';
-    AppendElement();
-  }
-}
-
-// Single bytes are read a block at a time and formatted straight into Text:
-// Format writes at most MaxChars characters for one byte and returns the end.
-template <size_t MaxChars, typename TFormat>
-void AppendEachByte(TvxFileStream& S, int32_t Count, std::string& Text, TFormat Format) {
-  std::array<uint8_t, 4096> Block;
-  for (int32_t Done = 0; Done < Count;) {
-    const int32_t N = std::min<int32_t>(Count - Done, static_cast<int32_t>(Block.size()));
-    S.ReadBlock(Block.data(), N);
-    const size_t Old = Text.size();
-    Text.resize(Old + MaxChars * static_cast<size_t>(N));
-    char* const Begin = Text.data() + Old;
-    char* P = Begin;
-    for (int32_t I = 0; I < N; ++I)
-      P = Format(P, Block[static_cast<size_t>(I)]);
-    Text.resize(Old + static_cast<size_t>(P - Begin));
-    Done += N;
-  }
-}
-
-// BYTE values: decimals separated by commas ("1,2,3").
-void AppendBytes(TvxFileStream& S, int32_t Count, std::string& Text) {
-  AppendEachByte<4>(S, Count, Text, [](char* P, uint8_t B) {
-    P = std::to_chars(P, P + 3, B).ptr;
-    *P = ',';
-    return P + 1;
-  });
-  Text.pop_back(); // the separator after the last byte
-}
-
-// ASCII values: the characters as they are, control characters dropped.
-void AppendAscii(TvxFileStream& S, int32_t Count, std::string& Text) {
-  AppendEachByte<1>(S, Count, Text, [](char* P, uint8_t B) {
-    *P = static_cast<char>(B);
-    return IsControl(B) ? P : P + 1;
-  });
-}
-
-// UNDEFINED values: two hexadecimal digits a byte, separated by spaces.
-void AppendHexBytes(TvxFileStream& S, int32_t Count, std::string& Text) {
-  AppendEachByte<3>(S, Count, Text, [](char* P, uint8_t B) {
-    P[0] = HexDigits[B >> 4];
-    P[1] = HexDigits[B & 0xF];
-    P[2] = ' ';
-    return P + 3;
-  });
-  Text.pop_back(); // the separator after the last byte
-}
-
 } // namespace
 
 void TvxExifStream::SetPosition(int64_t Value) {
@@ -164,18 +38,13 @@ void TvxExifStream::SetPosition(int64_t Value) {
 void TvxExifStream::ThrowBudgetSpent() { throw rtl::Exception("Exif data too large"); }
 
 int64_t TvxExifStream::LocateValue(const TEntry& E) {
-  const int64_t Size = ElementSize(E.Type);
-  if (Size == 0)
-    throw rtl::Exception("Unsupported field type");
-  if (ShowsFieldAsItStands(E))
+  if (ShowsFieldAsItStands(E.Type, E.Count))
     return 0;
-  // Rationals never sit in the field, however few they are.
-  const bool InField = E.Type != ftRational && E.Type != ftSRational && E.Count * Size <= 4;
-  SetPosition(InField ? E.Position + 8 : ExifBase + E.Value);
+  SetPosition(SitsInField(E.Type, E.Count) ? E.Position + 8 : ExifBase + E.Value);
   if (E.Count <= 0)
     return 0;
-  Spend(E.Count * Size);
-  return E.Count * Size;
+  Spend(E.Count * ElementSize(E.Type));
+  return E.Count * ElementSize(E.Type);
 }
 
 void TvxExifStream::CheckValue(const TEntry& E) {
@@ -190,34 +59,13 @@ void TvxExifStream::CheckValue(const TEntry& E) {
 }
 
 void TvxExifStream::FormatValue(const TEntry& E, std::string& Text) {
-  if (ShowsFieldAsItStands(E)) {
-    AppendDecimal(Text, E.Value);
+  if (ShowsFieldAsItStands(E.Type, E.Count)) {
+    AppendField(E.Value, Text);
     return;
   }
   if (LocateValue(E) == 0)
     return;
-  // Room for the usual short values at once; longer ones grow as they are read.
-  Text.reserve(Text.size() + static_cast<size_t>(std::min<int64_t>(E.Count, 256) * TextPerElement(E.Type)));
-  switch (E.Type) {
-  case ftByte:
-    return AppendBytes(*this, E.Count, Text);
-  case ftAscii:
-    return AppendAscii(*this, E.Count, Text);
-  case ftShort:
-    return AppendJoined(E.Count, Text, [&] { AppendDecimal(Text, ReadWord()); });
-  case ftLong:
-  case ftSLong:
-    return AppendJoined(E.Count, Text, [&] { AppendDecimal(Text, ReadLong()); });
-  case ftRational:
-  case ftSRational:
-    return AppendJoined(E.Count, Text, [&] {
-      AppendDecimal(Text, ReadLong());
-      Text += '/';
-      AppendDecimal(Text, ReadLong());
-    });
-  default: // ftUndefined; LocateValue refused the types it does not know
-    return AppendHexBytes(*this, E.Count, Text);
-  }
+  AppendValues(*this, E.Type, E.Count, Text);
 }
 
 bool TvxExifStream::Keeps(std::string_view Name) const {
@@ -251,18 +99,16 @@ TvxExifStream::TEntry TvxExifStream::ReadEntry() {
   return E;
 }
 
-bool TvxExifStream::ShowsFieldAsItStands(const TEntry& E) {
-  return exif::ShowsFieldAsItStands(E.Type, E.Count);
-}
-
 void TvxExifStream::AddEntry(const TEntry& E, TDirectoryKind Kind, rtl::TStringList& List, int Depth) {
+  // The TIFF standard has readers skip entries of a type it does not define.
+  if (ElementSize(E.Type) == 0)
+    return;
   TTagNameBuffer NameBuffer{};
   const std::string_view Name = TagNameView(Kind, E.Tag, NameBuffer);
   const bool Keep = Keeps(Name);
   const std::optional<TDirectoryKind> SubKind = PointedKind(E.Tag);
-  // The value is formatted straight after "Name=". An unsupported type
-  // raises, which fails the directory at this entry. A pointer's own value
-  // is read but never shown; its line appears only when its directory fails.
+  // The value is formatted straight after "Name=". A pointer's own value is
+  // checked but never shown; its line appears only when its directory fails.
   std::string Line;
   if (Keep)
     Line.append(Name).append("=");

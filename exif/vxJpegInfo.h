@@ -73,15 +73,14 @@ private:
   TEntry ReadEntry();
   // Adds the line of one entry to List, or reads the directory it points to.
   void AddEntry(const TEntry& E, TDirectoryKind Kind, rtl::TStringList& List, int Depth);
-  static bool ShowsFieldAsItStands(const TEntry& E);
-  // Moves to the value of E and charges its bytes to the read budget;
-  // returns how many bytes to read there, 0 when there is nothing to read.
-  // Raises for a type the reader does not know.
+  // Moves to the value of E (of a type the standard defines) and charges
+  // its bytes to the read budget; returns how many bytes to read there, 0
+  // when there is nothing to read.
   int64_t LocateValue(const TEntry& E);
-  // Listing: appends the value text of E to Text.
+  // Appends the value text of E to Text.
   void FormatValue(const TEntry& E, std::string& Text);
-  // Renames: checks that the value of E can be read, with the outcome that
-  // formatting it would have, and appends nothing.
+  // For a value that is not shown: checks that it can be read, with the
+  // outcome that formatting it would have, and appends nothing.
   void CheckValue(const TEntry& E);
   void Spend(int64_t Bytes) {
     if (Bytes > BudgetLeft)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ExifFixture.h"
 
+#include <bit>
 #include <fstream>
 #include <random>
 #include <stdexcept>
@@ -32,6 +33,7 @@ size_t ElementWidth(uint16_t Type) {
   case 10: // SRATIONAL, per half
   case 11: // FLOAT
   case 12: // DOUBLE, per half
+  case 13: // IFD
     return 4;
   default:
     return 1;
@@ -71,6 +73,26 @@ TTiff& TTiff::Ascii(int Dir, uint16_t Tag, std::string_view Text) {
     C &= 0xFF; // chars above 127 are negative
   Chars.push_back(0);
   return Add(Dir, Tag, tAscii, Chars);
+}
+
+TTiff& TTiff::Floats(int Dir, uint16_t Tag, const std::vector<float>& Values) {
+  std::vector<uint32_t> Bits;
+  for (const float V : Values)
+    Bits.push_back(std::bit_cast<uint32_t>(V));
+  return Add(Dir, Tag, tFloat, Bits);
+}
+
+TTiff& TTiff::Doubles(int Dir, uint16_t Tag, const std::vector<double>& Values) {
+  // Each value's two halves go in as 32-bit elements: the high half first
+  // in "MM", the low half first in "II".
+  std::vector<uint32_t> Halves;
+  for (const double V : Values) {
+    const auto Bits = std::bit_cast<uint64_t>(V);
+    const auto High = static_cast<uint32_t>(Bits >> 32), Low = static_cast<uint32_t>(Bits);
+    Halves.push_back(Order == TOrder::MM ? High : Low);
+    Halves.push_back(Order == TOrder::MM ? Low : High);
+  }
+  return Add(Dir, Tag, tDouble, Halves);
 }
 
 TTiff& TTiff::Raw(int Dir, uint16_t Tag, uint16_t Type, uint32_t Count, uint32_t Field) {

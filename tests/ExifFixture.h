@@ -37,10 +37,14 @@ enum : uint16_t {
   tShort = 3,
   tLong = 4,
   tRational = 5,
+  tSByte = 6,
   tUndefined = 7,
+  tSShort = 8,
   tSLong = 9,
   tSRational = 10,
   tFloat = 11,
+  tDouble = 12,
+  tIfd = 13,
 };
 enum : uint16_t { ExifPointer = 0x8769, GPSPointer = 0x8825, InteropPointer = 0xA005 };
 
@@ -69,6 +73,9 @@ public:
              std::optional<uint32_t> Count = std::nullopt);
   // An ASCII entry holding Text followed by a NUL.
   TTiff& Ascii(int Dir, uint16_t Tag, std::string_view Text);
+  // FLOAT and DOUBLE entries holding Values, in the byte order of the TIFF.
+  TTiff& Floats(int Dir, uint16_t Tag, const std::vector<float>& Values);
+  TTiff& Doubles(int Dir, uint16_t Tag, const std::vector<double>& Values);
   // An entry whose value-or-offset field is Field as it stands; nothing else is stored.
   TTiff& Raw(int Dir, uint16_t Tag, uint16_t Type, uint32_t Count, uint32_t Field);
   // A LONG entry holding the offset of directory Target.
