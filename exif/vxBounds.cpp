@@ -4,7 +4,6 @@
 #include "rtl/Exceptions.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace exif {
 
@@ -16,9 +15,7 @@ TvxSpan CheckedSpan(uint64_t Offset, uint64_t Size, const TvxSpan& Within, const
   return {static_cast<int64_t>(Offset), static_cast<int64_t>(Offset + Size)};
 }
 
-TvxSpan ReachableFile(int64_t FileSize) noexcept {
-  return {0, std::clamp<int64_t>(FileSize, 0, std::numeric_limits<int32_t>::max())};
-}
+TvxSpan WholeFile(int64_t FileSize) noexcept { return {0, std::max<int64_t>(FileSize, 0)}; }
 
 void TvxLimit::Step() {
   if (++Count > Max)

@@ -21,9 +21,8 @@ struct TvxSpan {
 // from the file unsigned and are never added before they are compared.
 TvxSpan CheckedSpan(uint64_t Offset, uint64_t Size, const TvxSpan& Within, const char* Message);
 
-// The part of the file that reader positions reach: files beyond 2 GiB are
-// read up to there.
-TvxSpan ReachableFile(int64_t FileSize) noexcept;
+// The whole file as a span: reader positions reach every byte of it.
+TvxSpan WholeFile(int64_t FileSize) noexcept;
 
 // Counts the steps of one walk; the step past Max raises Message.
 class TvxLimit {

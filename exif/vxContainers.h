@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The file formats besides JPEG that carry an Exif block. The format comes
 // from the file's first bytes, never from its name. Each container has its
-// own unit, which finds the Exif block and hands the IFD walk of vxJpegInfo
-// a base and a bound (TvxExifBlock).
+// own unit, which finds the Exif block and hands its span, the file offsets
+// [Start, End), to the IFD walk of vxJpegInfo (TvxExifStream::ReadTiffBlock).
+// Positions are 64-bit, so a block anywhere in the file is read.
 #pragma once
 
 #include "rtl/StringList.h"

@@ -44,28 +44,20 @@ TCmtBoxes FindCmtBoxes(TvxBoxWalk& Top) {
   return C;
 }
 
-// One CMT box read as a TIFF structure whose IFD0 is of Kind.
-bool ReadCmt(TvxExifStream& S, const TvxSpan& Cmt, TDirectoryKind Kind, rtl::TStringList& List) {
-  if (Cmt.Size() < 8)
-    return false; // no room for a TIFF header
-  return S.ReadTiff({Cmt.Start, Cmt.End - 1}, Kind, List);
-}
-
 } // namespace
 
 bool ReadCr3Exif(TvxExifStream& S, rtl::TStringList& List) {
-  TvxBoxWalk Top(S, ReachableFile(S.GetFileSize()));
+  TvxBoxWalk Top(S, WholeFile(S.GetFileSize()));
   TvxBox Ftyp;
   if (!Top.Next(Ftyp) || Ftyp.Type != FourCC("ftyp"))
     return false;
   const TCmtBoxes C = FindCmtBoxes(Top);
   if (!C.Main)
     return false;
-  const bool Ok = ReadCmt(S, *C.Main, TDirectoryKind::Main, List);
+  const bool Ok = S.ReadTiffBlock(*C.Main, TDirectoryKind::Main, List);
   // As for an Exif IFD reached through its pointer: a failure shows as an
   // error line, and the main directory's result stands.
-  constexpr uint16_t TagExifIFD = 0x8769;
-  if (C.Exif && !ReadCmt(S, *C.Exif, TDirectoryKind::Exif, List) &&
+  if (C.Exif && !S.ReadTiffBlock(*C.Exif, TDirectoryKind::Exif, List) &&
       S.Keeps(TagName(TDirectoryKind::Main, TagExifIFD)))
     List.Add(TagName(TDirectoryKind::Main, TagExifIFD) + "=[ ERROR ]");
   return Ok;

@@ -10,16 +10,6 @@
 
 namespace exif {
 
-namespace {
-
-int32_t ToPosition(int64_t Value) noexcept {
-  return (Value < std::numeric_limits<int32_t>::min() || Value > std::numeric_limits<int32_t>::max())
-             ? TvxFileStream::Unreachable
-             : static_cast<int32_t>(Value);
-}
-
-} // namespace
-
 TvxFileStream::TvxFileStream(const std::string& AFileName, uint16_t Mode)
     : FileName(AFileName), Stream(std::make_unique<rtl::TFileStream>(AFileName, Mode)),
       Buffer(std::make_unique<uint8_t[]>(BufferSize)) {
@@ -38,11 +28,11 @@ void TvxFileStream::LoadFirstWindow() {
 
 TvxFileStream::~TvxFileStream() = default;
 
-bool TvxFileStream::InWindow(int32_t Pos) const noexcept {
-  return WindowStart <= Pos && static_cast<int64_t>(Pos) < static_cast<int64_t>(WindowStart) + WindowCount;
+bool TvxFileStream::InWindow(int64_t Pos) const noexcept {
+  return Pos >= WindowStart && Pos - WindowStart < WindowCount;
 }
 
-void TvxFileStream::Fill(int32_t Pos) {
+void TvxFileStream::Fill(int64_t Pos) {
   if (InWindow(Pos))
     return;
   WindowStart = Pos;
@@ -55,14 +45,18 @@ void TvxFileStream::Fill(int32_t Pos) {
   }
 }
 
-uint8_t TvxFileStream::LoadAndReadByteAt(int32_t Pos) {
+uint8_t TvxFileStream::LoadAndReadByteAt(int64_t Pos) {
   if (Pos < 0)
-    throw rtl::Exception("Out of bounds", FileName, "offset beyond 2 GiB");
+    throw rtl::Exception("Out of bounds", FileName, "offset before the start of the file");
+  // No file reaches this far, and a load there would overflow the system's
+  // offset arithmetic (offset + count).
+  if (Pos > std::numeric_limits<int64_t>::max() - BufferSize)
+    throw rtl::Exception("Out of bounds", FileName, "the file ends before offset " + std::to_string(Pos));
   Fill(Pos);
   if (Eof())
     throw rtl::Exception("Out of bounds", FileName, "the file ends before offset " + std::to_string(Pos));
   const uint8_t B = Buffer[static_cast<size_t>(Pos - WindowStart)];
-  Position = ToPosition(static_cast<int64_t>(Pos) + 1);
+  Position = Pos + 1; // a byte was read there, so the file goes on past Pos
   return B;
 }
 
@@ -79,10 +73,7 @@ void TvxFileStream::ReadBlock(uint8_t* Out, int32_t Len) {
   while (Len > 0) {
     *Out++ = ReadByte(); // loads the window or raises
     --Len;
-    if (Position < 0)
-      continue;
-    const int64_t WindowEnd = std::min<int64_t>(static_cast<int64_t>(WindowStart) + WindowCount,
-                                                std::numeric_limits<int32_t>::max());
+    const int64_t WindowEnd = WindowStart + WindowCount;
     const int32_t N = static_cast<int32_t>(std::clamp<int64_t>(WindowEnd - Position, 0, Len));
     std::memcpy(Out, Buffer.get() + (Position - WindowStart), static_cast<size_t>(N));
     Out += N;
@@ -92,11 +83,10 @@ void TvxFileStream::ReadBlock(uint8_t* Out, int32_t Len) {
 }
 
 void TvxFileStream::WillNeed(int64_t Pos, int64_t Length) noexcept {
-  const int64_t WindowEnd = static_cast<int64_t>(WindowStart) + WindowCount;
-  const int64_t Start = InWindow(ToPosition(Pos)) ? WindowEnd : Pos;
+  const int64_t Start = InWindow(Pos) ? WindowStart + WindowCount : Pos;
   Stream->WillNeed(Start, Pos + Length - Start);
 }
 
-void TvxFileStream::SetPosition(int64_t Value) { Position = ToPosition(Value); }
+void TvxFileStream::SetPosition(int64_t Value) { Position = Value; }
 
 } // namespace exif

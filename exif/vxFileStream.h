@@ -7,7 +7,6 @@
 #include "rtl/FileStream.h"
 
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,18 +31,19 @@ public:
   TvxFileStream(const TvxFileStream&) = delete;
   TvxFileStream& operator=(const TvxFileStream&) = delete;
 
-  bool InWindow(int32_t Pos) const noexcept;
-  void Fill(int32_t Pos);
+  bool InWindow(int64_t Pos) const noexcept;
+  void Fill(int64_t Pos);
   // True when the last window load read no bytes.
   bool Eof() const noexcept { return WindowCount == 0; }
 
   // Inside the window a read is served inline; anything else takes the
-  // out-of-line path that loads the window or raises "Out of bounds".
-  uint8_t ReadByteAt(int32_t Pos) {
-    const int64_t Offset = static_cast<int64_t>(Pos) - WindowStart;
-    if (Pos >= 0 && Offset >= 0 && Offset < WindowCount) {
-      Position = Pos == std::numeric_limits<int32_t>::max() ? Unreachable : Pos + 1;
-      return Buffer[static_cast<size_t>(Offset)];
+  // out-of-line path that loads the window or raises "Out of bounds". The
+  // window never starts before 0, so Pos - WindowStart cannot overflow, and
+  // a byte in the window lies inside the file, so Pos + 1 cannot either.
+  uint8_t ReadByteAt(int64_t Pos) {
+    if (Pos >= WindowStart && Pos - WindowStart < WindowCount) {
+      Position = Pos + 1;
+      return Buffer[static_cast<size_t>(Pos - WindowStart)];
     }
     return LoadAndReadByteAt(Pos);
   }
@@ -72,33 +72,35 @@ public:
   // beyond the window is requested from the system at once.
   void WillNeed(int64_t Pos, int64_t Length) noexcept;
 
-  // Positions are computed in 64 bits by callers so that sums of offsets
-  // never overflow; a value outside the 32-bit range can never be read and
-  // fails at the next read like any position outside the file.
+  // Positions are file offsets in 64 bits, so that a walk reaches the end
+  // of any file the system holds. A position outside the file is accepted
+  // here and fails at the next read.
   virtual void SetPosition(int64_t Value);
 
-  int32_t GetPosition() const noexcept { return Position; }
+  int64_t GetPosition() const noexcept { return Position; }
   TByteOrder GetByteOrder() const noexcept { return ByteOrder; }
   void SetByteOrder(TByteOrder Value) noexcept { ByteOrder = Value; }
-  int32_t GetWindowStart() const noexcept { return WindowStart; }
+  // Where the window lies and how much it holds. The window policy (a load
+  // starts exactly at the position read, a read inside the window loads
+  // nothing) is what keeps the walk at one system call per window; the
+  // tests pin it through these two. DetectFormat reads the count.
+  int64_t GetWindowStart() const noexcept { return WindowStart; }
   int32_t GetWindowCount() const noexcept { return WindowCount; }
   // The file's size when it was opened.
   int64_t GetFileSize() const noexcept { return Stream->GetSize(); }
 
   static constexpr int32_t BufferSize = 1024;
-  // A position no read can reach: negative positions fail without a load.
-  static constexpr int32_t Unreachable = -1;
 
 private:
-  uint8_t LoadAndReadByteAt(int32_t Pos);
+  uint8_t LoadAndReadByteAt(int64_t Pos);
   void LoadFirstWindow();
 
   std::string FileName;
   std::unique_ptr<rtl::TFileStream> Stream;
   std::unique_ptr<uint8_t[]> Buffer;
-  int32_t WindowStart = 0;
+  int64_t WindowStart = 0;
   int32_t WindowCount = 0;
-  int32_t Position = 0;
+  int64_t Position = 0;
   TByteOrder ByteOrder = TByteOrder::BigEndian;
 };
 

@@ -125,7 +125,7 @@ TvxSpan ItemExtent(TvxExifStream& S, const TMetaBoxes& M, uint32_t Id, const Tvx
 } // namespace
 
 bool ReadHeifExif(TvxExifStream& S, rtl::TStringList& List) {
-  const TvxSpan File = ReachableFile(S.GetFileSize());
+  const TvxSpan File = WholeFile(S.GetFileSize());
   TvxBoxWalk Top(S, File);
   TvxBox Box;
   if (!Top.Next(Box) || Box.Type != FourCC("ftyp") || !Top.Find(FourCC("meta"), Box))

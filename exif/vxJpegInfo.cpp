@@ -4,21 +4,14 @@
 #include "rtl/Exceptions.h"
 #include "rtl/NameCompare.h"
 #include "vxContainers.h"
+#include "vxFieldTypes.h"
 
 #include <algorithm>
-#include <array>
-#include <cctype>
-#include <charconv>
-#include <limits>
 #include <optional>
 
 namespace exif {
 
 namespace {
-
-constexpr uint16_t TagExifIFD = 0x8769;
-constexpr uint16_t TagGPSInfo = 0x8825;
-constexpr uint16_t TagInteroperability = 0xA005;
 
 // The kind of directory a pointer tag leads to; none for any other tag.
 std::optional<TDirectoryKind> PointedKind(uint16_t Tag) {
@@ -34,267 +27,6 @@ std::optional<TDirectoryKind> PointedKind(uint16_t Tag) {
   }
 }
 
-struct TTagName {
-  uint16_t Tag;
-  const char* Name;
-};
-
-// Sorted by tag for binary search.
-constexpr TTagName MainTags[] = {
-    {0x0100, "ImageWidth"},
-    {0x0101, "ImageLength"},
-    {0x0102, "BitsPerSample"},
-    {0x0103, "Compression"},
-    {0x0106, "PhotometricInterpretation"},
-    {0x010E, "ImageDescription"},
-    {0x010F, "Make"},
-    {0x0110, "Model"},
-    {0x0111, "StripOffsets"},
-    {0x0112, "Orientation"},
-    {0x0115, "SamplesPerPixel"},
-    {0x0116, "RowsPerStrip"},
-    {0x0117, "StripByteCounts"},
-    {0x011A, "XResolution"},
-    {0x011B, "YResolution"},
-    {0x011C, "PlanarConfiguration"},
-    {0x0128, "ResolutionUnit"},
-    {0x012D, "TransferFunction"},
-    {0x0131, "Software"},
-    {0x0132, "DateTime"},
-    {0x013B, "Artist"},
-    {0x013E, "WhitePoint"},
-    {0x013F, "PrimaryChromaticities"},
-    {0x0201, "JPEGInterchangeFormat"},
-    {0x0202, "JPEGInterchangeFormatLength"},
-    {0x0211, "YCbCrCoefficients"},
-    {0x0212, "YCbCrSubSampling"},
-    {0x0213, "YCbCrPositioning"},
-    {0x0214, "ReferenceBlackWhite"},
-    {0x8298, "Copyright"},
-    {0x829A, "ExposureTime"},
-    {0x829D, "FNumber"},
-    {0x8769, "Exif IFD"},
-    {0x8822, "ExposureProgram"},
-    {0x8824, "SpectralSensitivity"},
-    {0x8825, "GPS Info Pointer"},
-    {0x8827, "ISOSpeedRatings"},
-    {0x8828, "OECF"},
-    {0x9000, "ExifVersion"},
-    {0x9003, "DateTimeOriginal"},
-    {0x9004, "DateTimeDigitized"},
-    {0x9101, "ComponentsConfiguration"},
-    {0x9102, "CompressedBitsPerPixel"},
-    {0x9201, "ShutterSpeedValue"},
-    {0x9202, "ApertureValue"},
-    {0x9203, "BrightnessValue"},
-    {0x9204, "ExposureBiasValue"},
-    {0x9205, "MaxApertureValue"},
-    {0x9206, "SubjectDistance"},
-    {0x9207, "MeteringMode"},
-    {0x9208, "LightSource"},
-    {0x9209, "Flash"},
-    {0x920A, "FocalLength"},
-    {0x927C, "MakerNote"},
-    {0x9286, "UserComment"},
-    {0x9290, "SubSecTime"},
-    {0x9291, "SubSecTimeOriginal"},
-    {0x9292, "SubSecTimeDigitized"},
-    {0xA000, "FlashPixVersion"},
-    {0xA001, "ColorSpace"},
-    {0xA002, "PixelXDimension"},
-    {0xA003, "PixelYDimension"},
-    {0xA005, "Interoperability IFD Pointer"},
-    {0xA20B, "FlashEnergy"},
-    {0xA20C, "SpatialFrequencyResponse"},
-    {0xA20E, "FocalPlaneXResolution"},
-    {0xA20F, "FocalPlaneYResolution"},
-    {0xA210, "FicalPlaneResolutionUnit"}, // spelt so on purpose: scripts match the listing
-    {0xA214, "SubjectLocation"},
-    {0xA215, "ExposureIndex"},
-    {0xA217, "SensingMethod"},
-    {0xA300, "FileSource"},
-    {0xA301, "SceneType"},
-    {0xA302, "CFAPattern"},
-};
-
-constexpr TTagName GPSTags[] = {
-    {0x0000, "GPSVersionID"},       {0x0001, "GPSLatitudeRef"},
-    {0x0002, "GPSLatitude"},        {0x0003, "GPSLongitudeRef"},
-    {0x0004, "GPSLongitude"},       {0x0005, "GPSAltitudeRef"},
-    {0x0006, "GPSAltitude"},        {0x0007, "GPSTimeStamp"},
-    {0x0008, "GPSSatellites"},      {0x0009, "GPSStatus"},
-    {0x000A, "GPSMeasureMode"},     {0x000B, "GPSDOP"},
-    {0x000C, "GPSSpeedRef"},        {0x000D, "GPSSpeed"},
-    {0x000E, "GPSTrackRef"},        {0x000F, "GPSTrack"},
-    {0x0010, "GPSImgDirectionRef"}, {0x0011, "GPSImgDirection"},
-    {0x0012, "GPSMapDatum"},        {0x0013, "GPSDestLatitudeRef"},
-    {0x0014, "GPSDestLatitude"},    {0x0015, "GPSDestLongitudeRef"},
-    {0x0016, "GPSDestLongitude"},   {0x0017, "GPSDestBearingRef"},
-    {0x0018, "GPSDestBearing"},     {0x0019, "GPSDestDistanceRef"},
-    {0x001A, "GPSDestDistance"},
-};
-
-constexpr TTagName InteroperabilityTags[] = {
-    {0x0001, "InteroperabilityIndex"},  {0x0002, "InteroperabilityVersion"},
-    {0x1000, "RelatedImageFileFormat"}, {0x1001, "RelatedImageWidth"},
-    {0x1002, "RelatedImageLength"},
-};
-
-template <size_t N> constexpr bool IsSorted(const TTagName (&Table)[N]) {
-  for (size_t I = 1; I < N; ++I)
-    if (Table[I - 1].Tag >= Table[I].Tag)
-      return false;
-  return true;
-}
-static_assert(std::size(MainTags) == 74 && IsSorted(MainTags));
-static_assert(std::size(GPSTags) == 27 && IsSorted(GPSTags));
-static_assert(std::size(InteroperabilityTags) == 5 && IsSorted(InteroperabilityTags));
-
-template <size_t N> const char* FindTag(const TTagName (&Table)[N], uint16_t Tag) {
-  const auto* It = std::lower_bound(std::begin(Table), std::end(Table), Tag,
-                                    [](const TTagName& E, uint16_t T) { return E.Tag < T; });
-  return (It != std::end(Table) && It->Tag == Tag) ? It->Name : nullptr;
-}
-
-// The main directories and the Exif directory share one table.
-const char* FindTag(TDirectoryKind Kind, uint16_t Tag) {
-  switch (Kind) {
-  case TDirectoryKind::Main:
-  case TDirectoryKind::Exif:
-    return FindTag(MainTags, Tag);
-  case TDirectoryKind::GPS:
-    return FindTag(GPSTags, Tag);
-  case TDirectoryKind::Interoperability:
-    return FindTag(InteroperabilityTags, Tag);
-  }
-  return nullptr; // a kind without a table
-}
-
-template <typename T> void AppendDecimal(std::string& S, T Value) {
-  std::array<char, 24> Buf{};
-  const auto Res = std::to_chars(Buf.data(), Buf.data() + Buf.size(), Value);
-  S.append(Buf.data(), Res.ptr);
-}
-
-constexpr char HexDigits[] = "0123456789ABCDEF";
-
-// Characters below code 32 are dropped from ASCII values.
-constexpr bool IsControl(uint8_t C) { return C < 32; }
-
-enum TFieldType : uint16_t {
-  ftByte = 1,
-  ftAscii = 2,
-  ftShort = 3,
-  ftLong = 4,
-  ftRational = 5,
-  ftUndefined = 7,
-  ftSLong = 9,
-  ftSRational = 10,
-};
-
-// Bytes per element, or 0 for a type the reader does not format.
-int64_t ElementSize(uint16_t Type) {
-  switch (Type) {
-  case ftByte:
-  case ftAscii:
-  case ftUndefined:
-    return 1;
-  case ftShort:
-    return 2;
-  case ftLong:
-  case ftSLong:
-    return 4;
-  case ftRational:
-  case ftSRational:
-    return 8;
-  default:
-    return 0;
-  }
-}
-
-// Characters one element takes in the value text, separator included.
-int64_t TextPerElement(uint16_t Type) {
-  switch (Type) {
-  case ftAscii:
-    return 1;
-  case ftByte:
-  case ftUndefined:
-    return 4;
-  case ftShort:
-    return 6;
-  case ftLong:
-  case ftSLong:
-    return 12;
-  default:
-    return 24;
-  }
-}
-
-// A LONG or SLONG with a count of 1 or less is shown as the field holds it,
-// without reading anything: a count of 0 still shows the field, and a
-// negative count is not looked at (see doc/reader-notes.md).
-bool ShowsFieldAsItStands(uint16_t Type, int32_t Count) {
-  return (Type == ftLong || Type == ftSLong) && Count <= 1;
-}
-
-// Count elements, each appended by AppendElement, separated by commas.
-template <typename TAppendElement>
-void AppendJoined(int32_t Count, std::string& Text, TAppendElement AppendElement) {
-  for (int32_t I = 0; I < Count; ++I) {
-    if (I > 0)
-      Text += ',';
-    AppendElement();
-  }
-}
-
-// Single bytes are read a block at a time and formatted straight into Text:
-// Format writes at most MaxChars characters for one byte and returns the end.
-template <size_t MaxChars, typename TFormat>
-void AppendEachByte(TvxFileStream& S, int32_t Count, std::string& Text, TFormat Format) {
-  std::array<uint8_t, 4096> Block;
-  for (int32_t Done = 0; Done < Count;) {
-    const int32_t N = std::min<int32_t>(Count - Done, static_cast<int32_t>(Block.size()));
-    S.ReadBlock(Block.data(), N);
-    const size_t Old = Text.size();
-    Text.resize(Old + MaxChars * static_cast<size_t>(N));
-    char* const Begin = Text.data() + Old;
-    char* P = Begin;
-    for (int32_t I = 0; I < N; ++I)
-      P = Format(P, Block[static_cast<size_t>(I)]);
-    Text.resize(Old + static_cast<size_t>(P - Begin));
-    Done += N;
-  }
-}
-
-// BYTE values: decimals separated by commas ("1,2,3").
-void AppendBytes(TvxFileStream& S, int32_t Count, std::string& Text) {
-  AppendEachByte<4>(S, Count, Text, [](char* P, uint8_t B) {
-    P = std::to_chars(P, P + 3, B).ptr;
-    *P = ',';
-    return P + 1;
-  });
-  Text.pop_back(); // the separator after the last byte
-}
-
-// ASCII values: the characters as they are, control characters dropped.
-void AppendAscii(TvxFileStream& S, int32_t Count, std::string& Text) {
-  AppendEachByte<1>(S, Count, Text, [](char* P, uint8_t B) {
-    *P = static_cast<char>(B);
-    return IsControl(B) ? P : P + 1;
-  });
-}
-
-// UNDEFINED values: two hexadecimal digits a byte, separated by spaces.
-void AppendHexBytes(TvxFileStream& S, int32_t Count, std::string& Text) {
-  AppendEachByte<3>(S, Count, Text, [](char* P, uint8_t B) {
-    P[0] = HexDigits[B >> 4];
-    P[1] = HexDigits[B & 0xF];
-    P[2] = ' ';
-    return P + 3;
-  });
-  Text.pop_back(); // the separator after the last byte
-}
-
 } // namespace
 
 void TvxExifStream::SetPosition(int64_t Value) {
@@ -306,18 +38,13 @@ void TvxExifStream::SetPosition(int64_t Value) {
 void TvxExifStream::ThrowBudgetSpent() { throw rtl::Exception("Exif data too large"); }
 
 int64_t TvxExifStream::LocateValue(const TEntry& E) {
-  const int64_t Size = ElementSize(E.Type);
-  if (Size == 0)
-    throw rtl::Exception("Unsupported field type");
-  if (ShowsFieldAsItStands(E))
+  if (ShowsFieldAsItStands(E.Type, E.Count))
     return 0;
-  // Rationals never sit in the field, however few they are.
-  const bool InField = E.Type != ftRational && E.Type != ftSRational && E.Count * Size <= 4;
-  SetPosition(InField ? E.Position + 8 : int64_t{ExifBase} + E.Value);
+  SetPosition(SitsInField(E.Type, E.Count) ? E.Position + 8 : ExifBase + E.Value);
   if (E.Count <= 0)
     return 0;
-  Spend(E.Count * Size);
-  return E.Count * Size;
+  Spend(E.Count * ElementSize(E.Type));
+  return E.Count * ElementSize(E.Type);
 }
 
 void TvxExifStream::CheckValue(const TEntry& E) {
@@ -328,38 +55,17 @@ void TvxExifStream::CheckValue(const TEntry& E) {
   // can every byte between them, and the outcome is that of reading all.
   const int64_t Last = GetPosition() + Bytes - 1;
   ReadByte();
-  ReadByteAt(Last > std::numeric_limits<int32_t>::max() ? Unreachable : static_cast<int32_t>(Last));
+  ReadByteAt(Last);
 }
 
 void TvxExifStream::FormatValue(const TEntry& E, std::string& Text) {
-  if (ShowsFieldAsItStands(E)) {
-    AppendDecimal(Text, E.Value);
+  if (ShowsFieldAsItStands(E.Type, E.Count)) {
+    AppendField(E.Value, Text);
     return;
   }
   if (LocateValue(E) == 0)
     return;
-  // Room for the usual short values at once; longer ones grow as they are read.
-  Text.reserve(Text.size() + static_cast<size_t>(std::min<int64_t>(E.Count, 256) * TextPerElement(E.Type)));
-  switch (E.Type) {
-  case ftByte:
-    return AppendBytes(*this, E.Count, Text);
-  case ftAscii:
-    return AppendAscii(*this, E.Count, Text);
-  case ftShort:
-    return AppendJoined(E.Count, Text, [&] { AppendDecimal(Text, ReadWord()); });
-  case ftLong:
-  case ftSLong:
-    return AppendJoined(E.Count, Text, [&] { AppendDecimal(Text, ReadLong()); });
-  case ftRational:
-  case ftSRational:
-    return AppendJoined(E.Count, Text, [&] {
-      AppendDecimal(Text, ReadLong());
-      Text += '/';
-      AppendDecimal(Text, ReadLong());
-    });
-  default: // ftUndefined; LocateValue refused the types it does not know
-    return AppendHexBytes(*this, E.Count, Text);
-  }
+  AppendValues(*this, E.Type, E.Count, Text);
 }
 
 bool TvxExifStream::Keeps(std::string_view Name) const {
@@ -372,7 +78,7 @@ bool TvxExifStream::ReadIFD(int32_t Offset, TDirectoryKind Kind, rtl::TStringLis
 }
 
 bool TvxExifStream::ReadIFDAt(int32_t Offset, TDirectoryKind Kind, rtl::TStringList& List, int Depth) {
-  const int64_t Start = static_cast<int64_t>(ExifBase) + Offset;
+  const int64_t Start = ExifBase + Offset;
   // Loops and runaway nesting fail the directory instead of hanging.
   if (Depth > MaxDepth || !VisitedDirectories.insert(Start).second)
     return false;
@@ -393,18 +99,16 @@ TvxExifStream::TEntry TvxExifStream::ReadEntry() {
   return E;
 }
 
-bool TvxExifStream::ShowsFieldAsItStands(const TEntry& E) {
-  return exif::ShowsFieldAsItStands(E.Type, E.Count);
-}
-
 void TvxExifStream::AddEntry(const TEntry& E, TDirectoryKind Kind, rtl::TStringList& List, int Depth) {
+  // The TIFF standard has readers skip entries of a type it does not define.
+  if (ElementSize(E.Type) == 0)
+    return;
   TTagNameBuffer NameBuffer{};
   const std::string_view Name = TagNameView(Kind, E.Tag, NameBuffer);
   const bool Keep = Keeps(Name);
   const std::optional<TDirectoryKind> SubKind = PointedKind(E.Tag);
-  // The value is formatted straight after "Name=". An unsupported type
-  // raises, which fails the directory at this entry. A pointer's own value
-  // is read but never shown; its line appears only when its directory fails.
+  // The value is formatted straight after "Name=". A pointer's own value is
+  // checked but never shown; its line appears only when its directory fails.
   std::string Line;
   if (Keep)
     Line.append(Name).append("=");
@@ -432,18 +136,21 @@ bool TvxExifStream::ReadEntries(int64_t Start, TDirectoryKind Kind, rtl::TString
   // A negative offset is followed like any other: it points before
   // ExifBase, and the walk fails there unless real bytes lie there.
   const int32_t Next = ReadLong();
-  if (static_cast<int64_t>(ExifBase) + Next > ExifLimit)
+  if (ExifBase + Next > ExifLimit)
     return false;
   if (Next == 0)
     return true;
   return ReadIFDAt(Next, Kind, List, Depth + 1);
 }
 
-bool TvxExifStream::ReadTiff(const TvxExifBlock& Block, TDirectoryKind Kind, rtl::TStringList& List) {
-  // Containers hand over bases inside the file, which positions reach.
-  ExifBase = static_cast<int32_t>(Block.Base);
-  ExifLimit = Block.Limit;
-  SetPosition(Block.Base);
+bool TvxExifStream::ReadTiffBlock(const TvxSpan& Block, TDirectoryKind Kind, rtl::TStringList& List,
+                                  uint16_t Magic) {
+  constexpr int64_t HeaderSize = 8; // byte order, magic number, offset of IFD0
+  if (Block.Size() < HeaderSize)
+    return false;
+  ExifBase = Block.Start;
+  ExifLimit = Block.End - 1;
+  SetPosition(Block.Start);
   switch (ReadWord()) {
   case 0x4949: // "II"
     SetByteOrder(TByteOrder::LittleEndian);
@@ -454,7 +161,7 @@ bool TvxExifStream::ReadTiff(const TvxExifBlock& Block, TDirectoryKind Kind, rtl
   default:
     return false;
   }
-  if (ReadWord() != Block.Magic)
+  if (ReadWord() != Magic)
     return false;
   const int32_t O = ReadLong();
   return ReadIFD(O, Kind, List);
@@ -481,7 +188,7 @@ bool SkipToFirstApp1(TvxExifStream& S, int64_t Start) {
       return true;
     const uint16_t Length = S.ReadWord();
     // (Length - 2) mod 65536 as the mathematical remainder: lengths 0 and 1 wrap.
-    S.SetPosition(int64_t{S.GetPosition()} + ((Length + 0x10000 - 2) % 0x10000));
+    S.SetPosition(S.GetPosition() + ((Length + 0x10000 - 2) % 0x10000));
   }
 }
 
@@ -503,7 +210,7 @@ bool ReadJpegExif(TvxExifStream& S, int64_t Start, rtl::TStringList& List) {
   if (!SkipToFirstApp1(S, Start) || !ReadApp1Header(S))
     return false;
   const int64_t Base = S.GetPosition();
-  return S.ReadTiff({Base, Base + TvxExifStream::SectionLimit}, TDirectoryKind::Main, List);
+  return S.ReadTiffBlock({Base, Base + TvxExifStream::SectionLimit + 1}, TDirectoryKind::Main, List);
 }
 
 namespace {
@@ -527,53 +234,6 @@ bool ReadExifInfoFromMemory(std::string_view Bytes, rtl::TStringList& List,
                             std::span<const std::string> OnlyNames) {
   TvxExifStream S(Bytes);
   return ReadExif(S, List, OnlyNames);
-}
-
-std::string_view TagNameView(TDirectoryKind Kind, uint16_t Tag, TTagNameBuffer& Buffer) {
-  if (const char* Name = FindTag(Kind, Tag))
-    return Name;
-  Buffer = {'T',
-            'a',
-            'g',
-            ' ',
-            HexDigits[Tag >> 12],
-            HexDigits[(Tag >> 8) & 0xF],
-            HexDigits[(Tag >> 4) & 0xF],
-            HexDigits[Tag & 0xF]};
-  return {Buffer.data(), Buffer.size()};
-}
-
-std::string TagName(TDirectoryKind Kind, uint16_t Tag) {
-  TTagNameBuffer Buffer{};
-  return std::string(TagNameView(Kind, Tag, Buffer));
-}
-
-std::string StripControl(std::string_view S) {
-  std::string R;
-  R.reserve(S.size());
-  for (const char C : S)
-    if (!IsControl(static_cast<uint8_t>(C)))
-      R += C;
-  return R;
-}
-
-std::vector<std::string_view> KnownTagNames() {
-  std::vector<std::string_view> Names;
-  using TTable = std::span<const TTagName>;
-  for (const TTable Table : {TTable(MainTags), TTable(GPSTags), TTable(InteroperabilityTags)})
-    for (const TTagName& T : Table)
-      if (std::find(Names.begin(), Names.end(), T.Name) == Names.end())
-        Names.emplace_back(T.Name);
-  return Names;
-}
-
-bool IsTagName(std::string_view Name) {
-  constexpr std::string_view Unknown = "Tag ";
-  if (Name.size() == Unknown.size() + 4 && rtl::SameName(Name.substr(0, Unknown.size()), Unknown))
-    return std::all_of(Name.begin() + Unknown.size(), Name.end(),
-                       [](char C) { return std::isxdigit(static_cast<unsigned char>(C)) != 0; });
-  const std::vector<std::string_view> Names = KnownTagNames();
-  return std::any_of(Names.begin(), Names.end(), [&](std::string_view N) { return rtl::SameName(N, Name); });
 }
 
 } // namespace exif

@@ -4,35 +4,18 @@
 #pragma once
 
 #include "rtl/StringList.h"
+#include "vxBounds.h"
 #include "vxFileStream.h"
+#include "vxTagNames.h"
 
-#include <array>
 #include <cstdint>
 #include <limits>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
-#include <vector>
 
 namespace exif {
-
-// The kinds of directory; each has its own table of tag names.
-enum class TDirectoryKind : uint8_t {
-  Main,             // IFD0 and the directories chained after it
-  Exif,             // reached through tag 8769
-  GPS,              // reached through tag 8825
-  Interoperability, // reached through tag A005
-};
-
-// Where a container keeps its TIFF structure: the file offset of the TIFF
-// header, the last position the IFD walk may move to (the end of the Exif
-// block), and the magic number the header must carry.
-struct TvxExifBlock {
-  int64_t Base = 0;
-  int64_t Limit = 0;
-  uint16_t Magic = 42;
-};
 
 class TvxExifStream final : public TvxFileStream {
 public:
@@ -45,16 +28,21 @@ public:
   // and those chained after it. Never raises; false when any of it failed.
   bool ReadIFD(int32_t Offset, TDirectoryKind Kind, rtl::TStringList& List);
 
-  // Sets ExifBase and ExifLimit from Block, reads the TIFF header there and
-  // then the directory chain it points to as directories of Kind. False for
-  // an unknown byte order or magic number; a header that runs out of the
-  // file raises "Out of bounds".
-  bool ReadTiff(const TvxExifBlock& Block, TDirectoryKind Kind, rtl::TStringList& List);
+  // Reads the TIFF structure that fills Block, the file offsets [Start, End)
+  // of an Exif block: the header at Block.Start, carrying Magic, then the
+  // directory chain it points to as directories of Kind, with every move
+  // kept inside the block. Every container hands its block over here. False
+  // when the block has no room for the 8-byte header, or for an unknown
+  // byte order or magic number; a header that runs out of the file raises
+  // "Out of bounds".
+  bool ReadTiffBlock(const TvxSpan& Block, TDirectoryKind Kind, rtl::TStringList& List, uint16_t Magic = 42);
 
-  int32_t ExifBase = 0;
-  // No bound until a container sets it; then the end of its Exif block,
-  // ExifBase + SectionLimit for a JPEG file. Next-directory offsets above
-  // ExifLimit - ExifBase fail their directory.
+  // The file offset of the TIFF header; directory and value offsets count
+  // from here.
+  int64_t ExifBase = 0;
+  // No bound until a container sets it; then the last byte of its Exif
+  // block, ExifBase + SectionLimit for a JPEG file. Next-directory offsets
+  // above ExifLimit - ExifBase fail their directory.
   int64_t ExifLimit = NoLimit;
   static constexpr int64_t NoLimit = std::numeric_limits<int64_t>::max();
   // The farthest offset from ExifBase a JPEG file's Exif data can reach: it
@@ -85,15 +73,14 @@ private:
   TEntry ReadEntry();
   // Adds the line of one entry to List, or reads the directory it points to.
   void AddEntry(const TEntry& E, TDirectoryKind Kind, rtl::TStringList& List, int Depth);
-  static bool ShowsFieldAsItStands(const TEntry& E);
-  // Moves to the value of E and charges its bytes to the read budget;
-  // returns how many bytes to read there, 0 when there is nothing to read.
-  // Raises for a type the reader does not know.
+  // Moves to the value of E (of a type the standard defines) and charges
+  // its bytes to the read budget; returns how many bytes to read there, 0
+  // when there is nothing to read.
   int64_t LocateValue(const TEntry& E);
-  // Listing: appends the value text of E to Text.
+  // Appends the value text of E to Text.
   void FormatValue(const TEntry& E, std::string& Text);
-  // Renames: checks that the value of E can be read, with the outcome that
-  // formatting it would have, and appends nothing.
+  // For a value that is not shown: checks that it can be read, with the
+  // outcome that formatting it would have, and appends nothing.
   void CheckValue(const TEntry& E);
   void Spend(int64_t Bytes) {
     if (Bytes > BudgetLeft)
@@ -123,20 +110,5 @@ bool ReadExifInfo(const std::string& FileName, rtl::TStringList& List,
 // the fuzzer read this way.
 bool ReadExifInfoFromMemory(std::string_view Bytes, rtl::TStringList& List,
                             std::span<const std::string> OnlyNames = {});
-
-// Whether Name is a tag name the listing can show: a known name, or
-// "Tag XXXX" with four hexadecimal digits; compared without regard to case.
-bool IsTagName(std::string_view Name);
-// Every known tag name, in table order, each once.
-std::vector<std::string_view> KnownTagNames();
-
-// Display name of a tag in a directory of the given kind.
-std::string TagName(TDirectoryKind Kind, uint16_t Tag);
-// The same without allocating: "Tag XXXX" names are built in Buffer.
-using TTagNameBuffer = std::array<char, 8>;
-std::string_view TagNameView(TDirectoryKind Kind, uint16_t Tag, TTagNameBuffer& Buffer);
-
-// S without the characters below code 32.
-std::string StripControl(std::string_view S);
 
 } // namespace exif

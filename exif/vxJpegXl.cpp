@@ -8,7 +8,7 @@
 namespace exif {
 
 bool ReadJpegXlExif(TvxExifStream& S, rtl::TStringList& List) {
-  TvxBoxWalk Top(S, ReachableFile(S.GetFileSize()));
+  TvxBoxWalk Top(S, WholeFile(S.GetFileSize()));
   TvxBox Exif;
   if (!Top.Find(FourCC("Exif"), Exif))
     return false;

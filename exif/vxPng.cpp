@@ -46,12 +46,11 @@ bool FindExifChunk(TvxExifStream& S, const TvxSpan& File, TvxSpan& Data) {
 } // namespace
 
 bool ReadPngExif(TvxExifStream& S, rtl::TStringList& List) {
-  const TvxSpan File = ReachableFile(S.GetFileSize());
+  const TvxSpan File = WholeFile(S.GetFileSize());
   TvxSpan Data;
   if (!FindExifChunk(S, File, Data))
     return false;
-  CheckedSpan(static_cast<uint64_t>(Data.Start), 8, Data, "TIFF header past the end of the Exif block");
-  return S.ReadTiff({Data.Start, Data.End - 1}, TDirectoryKind::Main, List);
+  return S.ReadTiffBlock(Data, TDirectoryKind::Main, List);
 }
 
 } // namespace exif

@@ -15,7 +15,7 @@ constexpr int64_t JpegLengthAt = 88;
 } // namespace
 
 bool ReadRafExif(TvxExifStream& S, rtl::TStringList& List) {
-  const TvxSpan File = ReachableFile(S.GetFileSize());
+  const TvxSpan File = WholeFile(S.GetFileSize());
   CheckedSpan(JpegOffsetAt, JpegLengthAt + 4 - JpegOffsetAt, File, "RAF header past the end of the file");
   S.SetByteOrder(TByteOrder::BigEndian);
   S.SetPosition(JpegOffsetAt);

@@ -9,9 +9,7 @@
 namespace exif {
 
 bool ReadTiffFileExif(TvxExifStream& S, uint16_t Magic, rtl::TStringList& List) {
-  const TvxSpan File = ReachableFile(S.GetFileSize());
-  const TvxSpan Header = CheckedSpan(0, 8, File, "TIFF header past the end of the file");
-  return S.ReadTiff({Header.Start, File.End - 1, Magic}, TDirectoryKind::Main, List);
+  return S.ReadTiffBlock(WholeFile(S.GetFileSize()), TDirectoryKind::Main, List, Magic);
 }
 
 } // namespace exif

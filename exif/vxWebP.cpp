@@ -62,13 +62,11 @@ int64_t TiffStart(TvxExifStream& S, const TvxSpan& Data) {
 } // namespace
 
 bool ReadWebPExif(TvxExifStream& S, rtl::TStringList& List) {
-  const TvxSpan Riff = RiffSpan(S, ReachableFile(S.GetFileSize()));
+  const TvxSpan Riff = RiffSpan(S, WholeFile(S.GetFileSize()));
   TvxSpan Data;
   if (!FindExifChunk(S, Riff, Data))
     return false;
-  const TvxSpan Header = CheckedSpan(static_cast<uint64_t>(TiffStart(S, Data)), 8, Data,
-                                     "TIFF header past the end of the Exif block");
-  return S.ReadTiff({Header.Start, Data.End - 1}, TDirectoryKind::Main, List);
+  return S.ReadTiffBlock({TiffStart(S, Data), Data.End}, TDirectoryKind::Main, List);
 }
 
 } // namespace exif

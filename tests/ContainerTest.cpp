@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -36,21 +35,8 @@ using namespace std::string_literals;
 constexpr uint16_t TagMake = 0x010F, TagDateTime = 0x0132, TagXResolution = 0x011A,
                    TagDateTimeOriginal = 0x9003;
 
-// IFD0 with Make, DateTime and the Exif IFD, chained to IFD1.
-TTiff RichTiff(TOrder Order) {
-  using namespace fixture;
-  TTiff T(Order);
-  const int Exif = T.AddDirectory(), Ifd1 = T.AddDirectory();
-  T.Ascii(0, TagMake, "Snapstamp").Ascii(0, TagDateTime, "2001:10:05 12:34:56").Pointer(0, ExifPointer, Exif);
-  T.Ascii(Exif, TagDateTimeOriginal, "2001:10:05 11:00:00")
-      .Add(Exif, 0x9000, tUndefined, {'0', '2', '3', '0'});
-  T.Add(Ifd1, TagXResolution, tRational, {180, 1}).Next(0, Ifd1);
-  return T;
-}
-
-const Lines RichLines = {"Make=Snapstamp", "DateTime=2001:10:05 12:34:56",
-                         "DateTimeOriginal=2001:10:05 11:00:00", "ExifVersion=30 32 33 30",
-                         "XResolution=180/1"};
+using fixture::RichTiff;
+const Lines RichLines = fixture::RichLines();
 
 struct TResult {
   bool Ok = false;
@@ -89,52 +75,12 @@ template <typename F> std::chrono::duration<double> TimeOf(F&& Run) {
 }
 constexpr std::chrono::seconds Quickly{10};
 
-// The TIFF bytes with the magic number of a maker's raw format.
-std::string WithSignature(std::string Tiff, std::string_view Signature) {
-  Tiff.replace(0, 4, Signature);
-  return Tiff;
-}
-
 // ---------------------------------------------------------------------------
 // Every container lists what a JPEG with the same TIFF structure lists.
 
-struct TFormat {
-  const char* Name;
-  std::function<std::string(const std::string& Tiff, TOrder Order)> Wrap;
-};
+using fixture::TContainer;
 
-std::vector<TFormat> Formats() {
-  const auto Heif = [](THeifOptions O) {
-    return [O](const std::string& T, TOrder) { return fixture::Heif(T, O); };
-  };
-  const auto Raw = [](std::string_view II, std::string_view MM) {
-    return
-        [=](const std::string& T, TOrder Order) { return WithSignature(T, Order == TOrder::II ? II : MM); };
-  };
-  return {
-      {"Tiff", [](const std::string& T, TOrder) { return T; }},
-      {"OrfRO", Raw("IIRO", "MMOR")},
-      {"OrfRS", Raw("IIRS", "MMOR")},
-      {"Rw2", Raw({"IIU\0", 4}, {"MM\0*", 4})},
-      {"Heic", Heif({})},
-      {"Avif", Heif({.Brand = "avif"})},
-      {"HeifIlocVersion0", Heif({.IlocVersion = 0})},
-      {"HeifIlocVersion2InfeVersion3", Heif({.IlocVersion = 2, .InfeVersion = 3})},
-      {"HeifExifInIdat", Heif({.InIdat = true})},
-      {"HeifMdat64BitSize", Heif({.MdatSize = TBoxSize::Large})},
-      {"HeifMdatToTheEnd", Heif({.MdatSize = TBoxSize::Open})},
-      {"HeifExifHeaderBeforeTiff", Heif({.Prefix = "Exif\0\0"s})},
-      {"JpegXl", [](const std::string& T, TOrder) { return fixture::JpegXl(T); }},
-      {"Raf", [](const std::string& T, TOrder) { return fixture::Raf(fixture::Jpeg(T)); }},
-      {"Png", [](const std::string& T, TOrder) { return fixture::Png(T); }},
-      {"WebP", [](const std::string& T, TOrder) { return fixture::WebP(T); }},
-      {"WebPExifHeaderBeforeTiff", [](const std::string& T, TOrder) { return fixture::WebP(T, true); }},
-  };
-}
-
-void PrintTo(const TFormat& F, std::ostream* Os) { *Os << F.Name; }
-
-class FormatTest : public testing::TestWithParam<std::tuple<TFormat, TOrder>> {};
+class FormatTest : public testing::TestWithParam<std::tuple<TContainer, TOrder>> {};
 
 TEST_P(FormatTest, ListsWhatTheSameJpegLists) {
   const auto& [Format, Order] = GetParam();
@@ -148,7 +94,7 @@ TEST_P(FormatTest, ListsWhatTheSameJpegLists) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FormatTest,
-                         testing::Combine(testing::ValuesIn(Formats()),
+                         testing::Combine(testing::ValuesIn(fixture::Containers()),
                                           testing::Values(TOrder::II, TOrder::MM)),
                          [](const auto& Info) {
                            return std::string(std::get<0>(Info.param).Name) + "_" +
@@ -243,6 +189,65 @@ TEST_F(ContainerTest, ValuesAndDirectoriesPastTheBlockFailTheirDirectory) {
       EXPECT_FALSE(R.Ok);
       EXPECT_EQ(R.List, Lines{"DateTime=2001:10:05 12:34:56"});
     }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Files beyond 4 GiB, written sparse: container walks use 64-bit positions,
+// while the IFD walk keeps its 32-bit signed offsets from the TIFF header.
+
+constexpr int64_t GiB = int64_t{1} << 30;
+
+TResult ReadFile(const std::string& Name) {
+  rtl::TStringList List;
+  const bool Ok = ReadExifInfo(Name, List);
+  return {Ok, {List.begin(), List.end()}};
+}
+
+// A PNG chunk as the file holds it, its CRC left zero.
+std::string PngChunk(std::string_view Type, std::string_view Data) {
+  return BE32(static_cast<uint32_t>(Data.size())) + std::string(Type) + std::string(Data) + BE32(0);
+}
+
+TEST_F(ContainerTest, PngWhoseExifChunkFollowsSixGiBOfImageData) {
+  for (const TOrder Order : {TOrder::II, TOrder::MM}) {
+    SCOPED_TRACE(Order);
+    const std::string Head = "\x89PNG\r\n\x1A\n"s + PngChunk("IHDR", BE32(1) + BE32(1) + "\x08\x02\0\0\0"s);
+    fixture::TPieces Pieces = {{0, Head}};
+    int64_t Pos = static_cast<int64_t>(Head.size());
+    // Three IDAT chunks of the largest length PNG allows; their data are holes.
+    for (int I = 0; I < 3; ++I) {
+      Pieces.emplace_back(Pos, BE32(0x7FFFFFFF) + "IDAT");
+      Pos += 12 + int64_t{0x7FFFFFFF};
+    }
+    const std::string Tail = PngChunk("eXIf", RichTiff(Order).Bytes()) + PngChunk("IEND", "");
+    Pieces.emplace_back(Pos, Tail);
+    ASSERT_GT(Pos, 6 * GiB);
+    const std::string Name = (Temp.Path() / "big.png").string();
+    fixture::WriteSparse(Name, Pos + static_cast<int64_t>(Tail.size()), Pieces);
+    const TResult R = ReadFile(Name);
+    EXPECT_TRUE(R.Ok);
+    EXPECT_EQ(R.List, RichLines);
+  }
+}
+
+// TIFF offsets count from the file's start and are read as signed 32-bit
+// numbers, so a TIFF file's directories and values lie in its first 2 GiB;
+// the file itself may be larger than 4 GiB (a size that 32 bits cannot
+// hold), and IFD1 and its value sit just below 2 GiB here.
+TEST_F(ContainerTest, TiffLargerThanFourGiBWithIfd1JustBelowTwoGiB) {
+  constexpr uint32_t Ifd1At = 0x7FFFFF00;
+  for (const TOrder Order : {TOrder::II, TOrder::MM}) {
+    SCOPED_TRACE(Order);
+    TTiff T(Order);
+    T.Ascii(0, TagDateTime, "2001:10:05 12:34:56").NextRaw(0, Ifd1At);
+    const std::string Ifd1 = T.Word(1) + T.Word(TagXResolution) + T.Word(fixture::tRational) + T.Long(1) +
+                             T.Long(Ifd1At + 18) + T.Long(0) + T.Long(300) + T.Long(1);
+    const std::string Name = (Temp.Path() / "big.tif").string();
+    fixture::WriteSparse(Name, 4 * GiB + 100, {{0, T.Bytes()}, {Ifd1At, Ifd1}});
+    const TResult R = ReadFile(Name);
+    EXPECT_TRUE(R.Ok);
+    EXPECT_EQ(R.List, (Lines{"DateTime=2001:10:05 12:34:56", "XResolution=300/1"}));
   }
 }
 
@@ -388,7 +393,7 @@ TEST_F(ContainerTest, EveryTruncationEndsCleanly) {
   // One of each container; the HEIF one with a 64-bit box size.
   std::vector<std::string> Files = {fixture::Cr3(Tiff, TTiff(TOrder::II).Bytes())};
   const std::set<std::string> OnePerContainer = {"Tiff", "HeifMdat64BitSize", "JpegXl", "Raf", "Png", "WebP"};
-  for (const TFormat& Format : Formats())
+  for (const TContainer& Format : fixture::Containers())
     if (OnePerContainer.count(Format.Name) != 0)
       Files.push_back(Format.Wrap(Tiff, TOrder::II));
   for (const std::string& Whole : Files) {
@@ -469,30 +474,6 @@ TEST_F(ContainerTest, BoxWalksSayWhichLimitEndedThem) {
     ADD_FAILURE() << "walked " << TvxBoxWalk::MaxBoxes + 1 << " boxes";
   } catch (const rtl::Exception& E) {
     EXPECT_EQ(E.GetMessage(), "Too many boxes");
-  }
-}
-
-} // namespace
-
-namespace {
-
-// Writes one file of every container to $SNAPSTAMP_WRITE_CONTAINERS, for the
-// fuzzer's seeds and for checking the fixtures with other tools:
-//   SNAPSTAMP_WRITE_CONTAINERS=fuzz/corpus exif_tests --gtest_filter=ContainerFiles.*
-TEST(ContainerFiles, Write) {
-  const char* Dir = std::getenv("SNAPSTAMP_WRITE_CONTAINERS");
-  if (Dir == nullptr)
-    GTEST_SKIP() << "SNAPSTAMP_WRITE_CONTAINERS is not set";
-  for (const TOrder Order : {TOrder::II, TOrder::MM}) {
-    const std::string Tiff = RichTiff(Order).Bytes();
-    const std::string Suffix = Order == TOrder::II ? "_ii" : "_mm";
-    for (const TFormat& Format : Formats())
-      fixture::WriteBytes(std::filesystem::path(Dir) / ("container_" + std::string(Format.Name) + Suffix),
-                          Format.Wrap(Tiff, Order));
-    const std::string Cmt1 =
-        TTiff(Order).Ascii(0, TagMake, "Canon").Ascii(0, TagDateTime, "2001:10:05 12:34:56").Bytes();
-    const std::string Cmt2 = TTiff(Order).Ascii(0, TagDateTimeOriginal, "2001:10:05 11:00:00").Bytes();
-    fixture::WriteBytes(std::filesystem::path(Dir) / ("container_Cr3" + Suffix), fixture::Cr3(Cmt1, Cmt2));
   }
 }
 

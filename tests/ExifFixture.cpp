@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ExifFixture.h"
 
+#include <bit>
 #include <fstream>
 #include <random>
 #include <stdexcept>
@@ -32,6 +33,7 @@ size_t ElementWidth(uint16_t Type) {
   case 10: // SRATIONAL, per half
   case 11: // FLOAT
   case 12: // DOUBLE, per half
+  case 13: // IFD
     return 4;
   default:
     return 1;
@@ -71,6 +73,26 @@ TTiff& TTiff::Ascii(int Dir, uint16_t Tag, std::string_view Text) {
     C &= 0xFF; // chars above 127 are negative
   Chars.push_back(0);
   return Add(Dir, Tag, tAscii, Chars);
+}
+
+TTiff& TTiff::Floats(int Dir, uint16_t Tag, const std::vector<float>& Values) {
+  std::vector<uint32_t> Bits;
+  for (const float V : Values)
+    Bits.push_back(std::bit_cast<uint32_t>(V));
+  return Add(Dir, Tag, tFloat, Bits);
+}
+
+TTiff& TTiff::Doubles(int Dir, uint16_t Tag, const std::vector<double>& Values) {
+  // Each value's two halves go in as 32-bit elements: the high half first
+  // in "MM", the low half first in "II".
+  std::vector<uint32_t> Halves;
+  for (const double V : Values) {
+    const auto Bits = std::bit_cast<uint64_t>(V);
+    const auto High = static_cast<uint32_t>(Bits >> 32), Low = static_cast<uint32_t>(Bits);
+    Halves.push_back(Order == TOrder::MM ? High : Low);
+    Halves.push_back(Order == TOrder::MM ? Low : High);
+  }
+  return Add(Dir, Tag, tDouble, Halves);
 }
 
 TTiff& TTiff::Raw(int Dir, uint16_t Tag, uint16_t Type, uint32_t Count, uint32_t Field) {
@@ -339,10 +361,69 @@ TTiff EveryTypeTiff(TOrder Order) {
   return T;
 }
 
+TTiff RichTiff(TOrder Order) {
+  TTiff T(Order);
+  const int Exif = T.AddDirectory(), Ifd1 = T.AddDirectory();
+  T.Ascii(0, 0x010F, "Snapstamp").Ascii(0, 0x0132, "2001:10:05 12:34:56").Pointer(0, ExifPointer, Exif);
+  T.Ascii(Exif, 0x9003, "2001:10:05 11:00:00").Add(Exif, 0x9000, tUndefined, {'0', '2', '3', '0'});
+  T.Add(Ifd1, 0x011A, tRational, {180, 1}).Next(0, Ifd1);
+  return T;
+}
+
+std::vector<std::string> RichLines() {
+  return {"Make=Snapstamp", "DateTime=2001:10:05 12:34:56", "DateTimeOriginal=2001:10:05 11:00:00",
+          "ExifVersion=30 32 33 30", "XResolution=180/1"};
+}
+
+namespace {
+
+// The TIFF bytes with the signature of a maker's raw format.
+std::string WithSignature(std::string Tiff, std::string_view Signature) {
+  Tiff.replace(0, 4, Signature);
+  return Tiff;
+}
+
+} // namespace
+
+std::vector<TContainer> Containers() {
+  using namespace std::string_literals;
+  const auto Heif = [](THeifOptions O) {
+    return [O](const std::string& T, TOrder) { return fixture::Heif(T, O); };
+  };
+  const auto Raw = [](std::string_view II, std::string_view MM) {
+    return
+        [=](const std::string& T, TOrder Order) { return WithSignature(T, Order == TOrder::II ? II : MM); };
+  };
+  return {
+      {"Tiff", [](const std::string& T, TOrder) { return T; }},
+      {"OrfRO", Raw("IIRO", "MMOR")},
+      {"OrfRS", Raw("IIRS", "MMOR")},
+      {"Rw2", Raw({"IIU\0", 4}, {"MM\0*", 4})},
+      {"Heic", Heif({})},
+      {"Avif", Heif({.Brand = "avif"})},
+      {"HeifIlocVersion0", Heif({.IlocVersion = 0})},
+      {"HeifIlocVersion2InfeVersion3", Heif({.IlocVersion = 2, .InfeVersion = 3})},
+      {"HeifExifInIdat", Heif({.InIdat = true})},
+      {"HeifMdat64BitSize", Heif({.MdatSize = TBoxSize::Large})},
+      {"HeifMdatToTheEnd", Heif({.MdatSize = TBoxSize::Open})},
+      {"HeifExifHeaderBeforeTiff", Heif({.Prefix = "Exif\0\0"s})},
+      {"JpegXl", [](const std::string& T, TOrder) { return JpegXl(T); }},
+      {"Raf", [](const std::string& T, TOrder) { return Raf(Jpeg(T)); }},
+      {"Png", [](const std::string& T, TOrder) { return Png(T); }},
+      {"WebP", [](const std::string& T, TOrder) { return WebP(T); }},
+      {"WebPExifHeaderBeforeTiff", [](const std::string& T, TOrder) { return WebP(T, true); }},
+  };
+}
+
+std::string RichCr3(TOrder Order) {
+  return Cr3(TTiff(Order).Ascii(0, 0x010F, "Canon").Ascii(0, 0x0132, "2001:10:05 12:34:56").Bytes(),
+             TTiff(Order).Ascii(0, 0x9003, "2001:10:05 11:00:00").Bytes());
+}
+
 std::vector<std::pair<std::string, std::string>> FuzzSeeds() {
   TTiff Loop(TOrder::MM);
   Loop.Ascii(0, 0x0132, "2001:10:05 12:34:56").Pointer(0, ExifPointer, 0).Next(0, 0);
-  return {
+  std::vector<std::pair<std::string, std::string>> Seeds = {
       {"rich_ii.jpg", Jpeg(EveryTypeTiff(TOrder::II).Bytes())},
       {"rich_mm.jpg", Jpeg(EveryTypeTiff(TOrder::MM).Bytes())},
       {"empty_ifd0_ii.jpg", Jpeg(TTiff(TOrder::II).Bytes())},
@@ -351,11 +432,31 @@ std::vector<std::pair<std::string, std::string>> FuzzSeeds() {
                                            8)},
       {"pointer_loop_mm.jpg", Jpeg(Loop.Bytes())},
   };
+  for (const TOrder Order : {TOrder::II, TOrder::MM}) {
+    const std::string Tiff = RichTiff(Order).Bytes();
+    const std::string Suffix = Order == TOrder::II ? "_ii" : "_mm";
+    for (const TContainer& C : Containers())
+      Seeds.emplace_back("container_" + std::string(C.Name) + Suffix, C.Wrap(Tiff, Order));
+    Seeds.emplace_back("container_Cr3" + Suffix, RichCr3(Order));
+  }
+  return Seeds;
 }
 
 void WriteBytes(const std::filesystem::path& Path, const std::string& Bytes) {
   std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
   Out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
+  if (!Out)
+    throw std::runtime_error("cannot write " + Path.string());
+}
+
+void WriteSparse(const std::filesystem::path& Path, int64_t Size, const TPieces& Pieces) {
+  WriteBytes(Path, "");
+  std::filesystem::resize_file(Path, static_cast<uintmax_t>(Size));
+  std::fstream Out(Path, std::ios::binary | std::ios::in | std::ios::out);
+  for (const auto& [Offset, Bytes] : Pieces) {
+    Out.seekp(static_cast<std::streamoff>(Offset));
+    Out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
+  }
   if (!Out)
     throw std::runtime_error("cannot write " + Path.string());
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -23,6 +24,12 @@ std::string JpegWithDateTime(const std::string& DateTime);
 // Writes Bytes to Path, replacing it.
 void WriteBytes(const std::filesystem::path& Path, const std::string& Bytes);
 
+// Writes a file of Size bytes that holds each piece's bytes at its offset
+// and zeros elsewhere, replacing Path. The zeros are holes the file system
+// does not store, so a file of gigabytes takes a few blocks of disk.
+using TPieces = std::vector<std::pair<int64_t, std::string>>;
+void WriteSparse(const std::filesystem::path& Path, int64_t Size, const TPieces& Pieces);
+
 // Field types and the tags that point to sub-directories.
 enum : uint16_t {
   tByte = 1,
@@ -30,10 +37,14 @@ enum : uint16_t {
   tShort = 3,
   tLong = 4,
   tRational = 5,
+  tSByte = 6,
   tUndefined = 7,
+  tSShort = 8,
   tSLong = 9,
   tSRational = 10,
   tFloat = 11,
+  tDouble = 12,
+  tIfd = 13,
 };
 enum : uint16_t { ExifPointer = 0x8769, GPSPointer = 0x8825, InteropPointer = 0xA005 };
 
@@ -62,6 +73,9 @@ public:
              std::optional<uint32_t> Count = std::nullopt);
   // An ASCII entry holding Text followed by a NUL.
   TTiff& Ascii(int Dir, uint16_t Tag, std::string_view Text);
+  // FLOAT and DOUBLE entries holding Values, in the byte order of the TIFF.
+  TTiff& Floats(int Dir, uint16_t Tag, const std::vector<float>& Values);
+  TTiff& Doubles(int Dir, uint16_t Tag, const std::vector<double>& Values);
   // An entry whose value-or-offset field is Field as it stands; nothing else is stored.
   TTiff& Raw(int Dir, uint16_t Tag, uint16_t Type, uint32_t Count, uint32_t Field);
   // A LONG entry holding the offset of directory Target.
@@ -150,9 +164,31 @@ std::string WebP(std::string_view Tiff, bool ExifPrefix = false);
 // GPS, Interoperability) and an IFD1 chained after IFD0.
 TTiff EveryTypeTiff(TOrder Order);
 
-// The hand-made seeds of the fuzzer, as file name and bytes: rich files in
-// both byte orders, an empty IFD0, a header cut short and a pointer loop.
-// fuzz/MakeSeeds.cpp writes them; the real photos come from fuzz/corpus/.
+// IFD0 with Make, DateTime and the Exif IFD, chained to IFD1; RichLines()
+// are the lines every container around it lists.
+TTiff RichTiff(TOrder Order);
+std::vector<std::string> RichLines();
+
+// One way of wrapping a TIFF structure into a file of a container.
+struct TContainer {
+  const char* Name;
+  std::function<std::string(const std::string& Tiff, TOrder Order)> Wrap;
+};
+// Names a container in test output (GoogleTest finds it by argument lookup).
+inline void PrintTo(const TContainer& C, std::ostream* Os) { *Os << C.Name; }
+// Every container besides JPEG and CR3 (which needs two TIFF structures),
+// HEIF in each 'iloc' and 'infe' layout, the raw formats with their own
+// TIFF signatures.
+std::vector<TContainer> Containers();
+// A CR3 file whose CMT1 holds Make and DateTime and whose CMT2 holds
+// DateTimeOriginal.
+std::string RichCr3(TOrder Order);
+
+// The hand-made seeds of the fuzzer, as file name and bytes: rich JPEG files
+// in both byte orders, an empty IFD0, a header cut short, a pointer loop,
+// and one file of every container in both byte orders ("container_" and
+// its name). fuzz/MakeSeeds.cpp writes them; the real photos come from
+// fuzz/corpus/.
 std::vector<std::pair<std::string, std::string>> FuzzSeeds();
 
 // A fresh directory under the system's temporary directory, removed with

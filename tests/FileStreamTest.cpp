@@ -193,16 +193,37 @@ TEST_F(FileStreamTest, ReadBytesPastTheEndFails) {
   EXPECT_EQ(Buf.substr(0, 3), "abc");
 }
 
-TEST_F(FileStreamTest, UnreachablePositionsAreAcceptedAndTheNextReadFails) {
+TEST_F(FileStreamTest, PositionsOutsideTheFileAreAcceptedAndTheNextReadFails) {
   TvxFileStream S(Temp.File("abc", "abc"), OpenMode);
-  for (const int64_t Far : {int64_t{3}, int64_t{1'000'000}, int64_t{INT32_MAX}, int64_t{1} << 32,
-                            int64_t{1} << 40, int64_t{-1}, int64_t{INT32_MIN}, -(int64_t{1} << 40)}) {
+  for (const int64_t Far :
+       {int64_t{3}, int64_t{1'000'000}, int64_t{INT32_MAX}, int64_t{1} << 32, int64_t{1} << 40,
+        INT64_MAX - 1024, INT64_MAX, int64_t{-1}, int64_t{INT32_MIN}, -(int64_t{1} << 40), INT64_MIN}) {
     SCOPED_TRACE(Far);
     EXPECT_NO_THROW(S.SetPosition(Far));
     ExpectOutOfBounds([&] { S.ReadByte(); });
     S.SetPosition(0);
     EXPECT_EQ(S.ReadByte(), 'a');
   }
+}
+
+// Positions are 64-bit: a sparse file of 5 GiB reads to its last byte,
+// values straddling 4 GiB included, in both byte orders.
+TEST_F(FileStreamTest, ReadsPast4GiB) {
+  constexpr int64_t FourGiB = int64_t{1} << 32, Size = 5 * (int64_t{1} << 30);
+  const std::string Name = (Temp.Path() / "big.bin").string();
+  fixture::WriteSparse(Name, Size, {{FourGiB - 2, "\x12\x34\x56\x78"}, {Size - 1, "\x9A"}});
+  TvxFileStream S(Name, OpenMode);
+  EXPECT_EQ(S.GetFileSize(), Size);
+  S.SetPosition(FourGiB - 2);
+  EXPECT_EQ(S.ReadLong(), 0x12345678);
+  EXPECT_EQ(S.GetPosition(), FourGiB + 2);
+  S.SetByteOrder(TByteOrder::LittleEndian);
+  S.SetPosition(FourGiB - 1);
+  EXPECT_EQ(S.ReadWord(), 0x5634);
+  EXPECT_EQ(S.ReadByteAt(Size - 1), 0x9A);
+  EXPECT_EQ(S.GetPosition(), Size);
+  ExpectOutOfBounds([&] { S.ReadByte(); });
+  EXPECT_EQ(S.ReadByteAt(FourGiB + 10), 0);
 }
 
 TEST_F(FileStreamTest, NegativePositionFailsWithoutTouchingTheWindow) {

@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <span>
 #include <string>
@@ -149,7 +152,10 @@ TEST(TagNameTest, NamesComeFromTheTableOfTheDirectoryKind) {
         << "kind " << static_cast<int>(C.Kind) << " tag " << std::hex << C.Tag;
 }
 
-TEST(StripControlTest, DropsCharactersBelowSpaceOnly) {
+// ASCII values keep every character from code 32 on, 128 to 255 included,
+// and drop those below: the NUL that ends them, tabs, line breaks. Each
+// value is stored with exactly its bytes (count = length), inline or not.
+TEST(AsciiValueTest, DropsCharactersBelowSpaceOnly) {
   struct TCase {
     std::string In, Out;
   } const Cases[] = {
@@ -161,8 +167,17 @@ TEST(StripControlTest, DropsCharactersBelowSpaceOnly) {
       {" ~\x7F", " ~\x7F"},
       {"\x80\xE9\xFF", "\x80\xE9\xFF"},
   };
-  for (const TCase& C : Cases)
-    EXPECT_EQ(StripControl(C.In), C.Out) << testing::PrintToString(C.In);
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(testing::PrintToString(C.In));
+    std::vector<uint32_t> Chars;
+    for (const char Ch : C.In)
+      Chars.push_back(static_cast<uint8_t>(Ch));
+    TTiff T(TOrder::II);
+    T.Add(0, TagMake, fixture::tAscii, Chars);
+    const TResult R = Read(fixture::Jpeg(T.Bytes()));
+    EXPECT_EQ(R.Outcome, TOutcome::True);
+    EXPECT_EQ(R.List, Lines{"Make=" + C.Out});
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -585,41 +600,172 @@ INSTANTIATE_TEST_SUITE_P(Orders, WholeFileTest, testing::Values(TOrder::II, TOrd
                          [](const auto& Info) { return OrderName(Info.param); });
 
 // ---------------------------------------------------------------------------
-// Field types the reader does not format stop the directory at the entry.
+// The field types of the TIFF standard besides those above, in both byte
+// orders: sizes, where the values lie, and their text.
 
-class UnsupportedTypeTest : public testing::TestWithParam<uint16_t> {};
-
-TEST_P(UnsupportedTypeTest, InIfd0TheFileFails) {
-  TTiff T(TOrder::II);
-  T.Ascii(0, TagMake, "m").Raw(0, 0x829A, GetParam(), 1, 0).Ascii(0, TagModel, "x");
-  const TResult R = Read(fixture::Jpeg(T.Bytes()));
-  EXPECT_EQ(R.Outcome, TOutcome::False);
-  EXPECT_EQ(R.List, Lines{"Make=m"});
+std::vector<TDirCase> NewTypeCases() {
+  using namespace fixture;
+  const double Inf = std::numeric_limits<double>::infinity(), NaN = std::numeric_limits<double>::quiet_NaN();
+  return {
+      // SBYTE: signed, 1 byte, inline up to 4.
+      {"SByteInline",
+       0,
+       [](TTiff& T, int D) {
+         T.Add(D, 0x0001, tSByte, {0x80, 0xFF, 0, 0x7F});
+       },
+       {"Tag 0001=-128,-1,0,127"}},
+      {"SByteOutOfLine",
+       0,
+       [](TTiff& T, int D) {
+         T.Add(D, 0x0001, tSByte, {1, 0xFE, 3, 4, 0x81});
+       },
+       {"Tag 0001=1,-2,3,4,-127"}},
+      // SSHORT: signed, 2 bytes, inline up to 2.
+      {"SShortInline",
+       0,
+       [](TTiff& T, int D) {
+         T.Add(D, 0x0112, tSShort, {0xFFFF, 0x8000});
+       },
+       {"Orientation=-1,-32768"}},
+      {"SShortOutOfLine",
+       1,
+       [](TTiff& T, int D) {
+         T.Add(D, 0x9204, tSShort, {7, 0xFFF9, 0x7FFF});
+       },
+       {"ExposureBiasValue=7,-7,32767"}},
+      // FLOAT: 4 bytes, inline when the count is 1; "%g".
+      {"FloatInline", 0, [](TTiff& T, int D) { T.Floats(D, 0x0001, {0.1F}); }, {"Tag 0001=0.1"}},
+      {"FloatOutOfLine",
+       1,
+       [](TTiff& T, int D) {
+         T.Floats(D, 0x829A, {1.5F, -2.0F, 1e-5F, 123456789.0F, 1e20F});
+       },
+       {"ExposureTime=1.5,-2,1e-05,1.23457e+08,1e+20"}},
+      {"FloatSpecialValues",
+       0,
+       [=](TTiff& T, int D) {
+         T.Floats(D, 0x0001,
+                  {static_cast<float>(NaN), static_cast<float>(-NaN), static_cast<float>(Inf),
+                   static_cast<float>(-Inf), -0.0F});
+       },
+       {"Tag 0001=nan,nan,inf,-inf,-0"}},
+      {"FloatCountZero", 0, [](TTiff& T, int D) { T.Floats(D, 0x0001, {}); }, {"Tag 0001="}},
+      // DOUBLE: 8 bytes, always out of line; the halves follow the byte order.
+      {"DoubleOne", 1, [](TTiff& T, int D) { T.Doubles(D, 0x9206, {2.5}); }, {"SubjectDistance=2.5"}},
+      {"DoubleMany",
+       0,
+       [=](TTiff& T, int D) {
+         T.Doubles(D, 0x0001, {1.0 / 3, -1e300, 100000.0, 1e6, NaN, -Inf});
+       },
+       {"Tag 0001=0.333333,-1e+300,100000,1e+06,nan,-inf"}},
+      {"DoubleCountZero", 0, [](TTiff& T, int D) { T.Raw(D, 0x0001, tDouble, 0, 0x10000); }, {"Tag 0001="}},
+      // IFD (type 13): as LONG, the field itself for a count of 1 or less.
+      {"IfdOne", 0, [](TTiff& T, int D) { T.Raw(D, 0x014A, tIfd, 1, 0xFFFFFFFF); }, {"Tag 014A=-1"}},
+      {"IfdMany",
+       0,
+       [](TTiff& T, int D) {
+         T.Add(D, 0x014A, tIfd, {8, 0x80000000});
+       },
+       {"Tag 014A=8,-2147483648"}},
+      // Where the values must lie holds for the new types too.
+      {"DoubleBeyondTheSection",
+       0,
+       [](TTiff& T, int D) {
+         T.Ascii(D, TagMake, "m").Raw(D, 0x0001, tDouble, 1, 0x10000).Ascii(D, TagModel, "x");
+       },
+       {"Make=m"},
+       false},
+  };
 }
 
-TEST_P(UnsupportedTypeTest, InTheExifIfdOnlyThatDirectoryFails) {
-  TTiff T(TOrder::MM);
-  const int Exif = T.AddDirectory();
-  T.Ascii(0, TagMake, "m").Pointer(0, fixture::ExifPointer, Exif).Ascii(0, TagModel, "x");
-  T.Add(Exif, 0x9000, fixture::tUndefined, {'0', '2', '2', '1'})
-      .Raw(Exif, 0x829A, GetParam(), 1, 0)
-      .Add(Exif, 0x829D, fixture::tRational, {28, 10});
+class NewTypeTest : public testing::TestWithParam<std::tuple<TDirCase, TOrder>> {};
+
+TEST_P(NewTypeTest, Lines) {
+  const auto& [Case, Order] = GetParam();
+  static constexpr uint16_t PointerTag[] = {0, ExifPointer, GPSPointer, InteropPointer};
+  TTiff T(Order);
+  int Dir = 0;
+  if (Case.Kind != 0) {
+    Dir = T.AddDirectory();
+    T.Pointer(0, PointerTag[Case.Kind], Dir);
+  }
+  Case.Build(T, Dir);
   const TResult R = Read(fixture::Jpeg(T.Bytes()));
-  EXPECT_EQ(R.Outcome, TOutcome::True);
-  EXPECT_EQ(R.List, (Lines{"Make=m", "ExifVersion=30 32 32 31", "Exif IFD=[ ERROR ]", "Model=x"}));
+  EXPECT_EQ(R.Outcome, Case.Ok ? TOutcome::True : TOutcome::False);
+  EXPECT_EQ(R.List, Case.Expected);
 }
 
-// The pointer's own value is formatted first, so its type counts too.
-TEST_P(UnsupportedTypeTest, AsTheTypeOfAPointerEntry) {
-  TTiff T(TOrder::II);
-  const int Exif = T.AddDirectory();
-  T.Ascii(0, TagMake, "m").Raw(0, fixture::ExifPointer, GetParam(), 1, 0).Ascii(Exif, TagModel, "x");
-  const TResult R = Read(fixture::Jpeg(T.Bytes()));
-  EXPECT_EQ(R.Outcome, TOutcome::False);
-  EXPECT_EQ(R.List, Lines{"Make=m"});
+INSTANTIATE_TEST_SUITE_P(Cases, NewTypeTest,
+                         testing::Combine(testing::ValuesIn(NewTypeCases()),
+                                          testing::Values(TOrder::II, TOrder::MM)),
+                         [](const auto& Info) {
+                           return std::string(std::get<0>(Info.param).Name) + "_" +
+                                  OrderName(std::get<1>(Info.param));
+                         });
+
+// FLOAT and DOUBLE print exactly as C's "%g" does.
+TEST(RealValueTest, TextIsThatOfPrintfG) {
+  const double Values[] = {
+      0.0,     1.0,      -1.0,     0.1,         1.0 / 3, 2.0 / 3, 1e-4,   1e-5,
+      123456., 1234567., 999999.5, 9.999995e-5, 1e100,   -1e-300, 5e-324, 1.7976931348623157e308};
+  for (const TOrder Order : {TOrder::II, TOrder::MM}) {
+    TTiff T(Order);
+    std::string Expected = "Tag 0001=";
+    for (const double V : Values) {
+      std::array<char, 32> Buf{};
+      std::snprintf(Buf.data(), Buf.size(), "%g", V);
+      Expected += (Expected.back() == '=' ? "" : ",") + std::string(Buf.data());
+    }
+    T.Doubles(0, 0x0001, std::vector<double>(std::begin(Values), std::end(Values)));
+    const TResult R = Read(fixture::Jpeg(T.Bytes()));
+    EXPECT_EQ(R.List, Lines{Expected}) << Order;
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, UnsupportedTypeTest, testing::Values(0, 6, 8, 11, 12, 13, 0xFFFF));
+// Entries of a type the standard does not define (0, 14 and above) are
+// skipped without a line, and the directory goes on: in IFD0, in the Exif
+// IFD, and as the type of a pointer entry, which is then not followed.
+class UnknownTypeTest : public testing::TestWithParam<uint16_t> {};
+
+TEST_P(UnknownTypeTest, EntryIsSkippedAndTheDirectoryGoesOn) {
+  for (const TOrder Order : {TOrder::II, TOrder::MM}) {
+    SCOPED_TRACE(Order);
+    TTiff T(Order);
+    const int Exif = T.AddDirectory(), Gps = T.AddDirectory();
+    T.Ascii(0, TagMake, "m")
+        .Raw(0, 0x829A, GetParam(), 1, 0)
+        .Pointer(0, fixture::ExifPointer, Exif)
+        .Raw(0, fixture::GPSPointer, GetParam(), 1, 0)
+        .Ascii(0, TagModel, "x");
+    T.Add(Exif, 0x9000, fixture::tUndefined, {'0', '2', '2', '1'})
+        .Raw(Exif, 0x829A, GetParam(), 0x7FFFFFFF, 0x7FFFFFFF)
+        .Add(Exif, 0x829D, fixture::tRational, {28, 10});
+    T.Ascii(Gps, 0x0001, "N");
+    const TResult R = Read(fixture::Jpeg(T.Bytes()));
+    EXPECT_EQ(R.Outcome, TOutcome::True);
+    EXPECT_EQ(R.List, (Lines{"Make=m", "ExifVersion=30 32 32 31", "FNumber=28/10", "Model=x"}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, UnknownTypeTest, testing::Values(0, 14, 15, 0x100, 0xFFFF));
+
+// Type 13 marks an offset to a directory; as a pointer tag's type it is
+// followed like LONG.
+TEST(IfdTypeTest, PointerOfTypeIfdIsFollowed) {
+  for (const TOrder Order : {TOrder::II, TOrder::MM}) {
+    TTiff T(Order);
+    const int Exif = T.AddDirectory();
+    T.Ascii(0, TagMake, "m").Pointer(0, fixture::ExifPointer, Exif);
+    T.Floats(Exif, 0x829A, {0.004F}).Ascii(Exif, 0x9003, "2001:10:05 11:00:00");
+    std::string Bytes = T.Bytes();
+    // The pointer entry is IFD0's second: its type is at 8 + 2 + 12 + 2.
+    Bytes.replace(24, 2, T.Word(fixture::tIfd));
+    const TResult R = Read(fixture::Jpeg(Bytes));
+    EXPECT_EQ(R.Outcome, TOutcome::True) << Order;
+    EXPECT_EQ(R.List, (Lines{"Make=m", "ExposureTime=0.004", "DateTimeOriginal=2001:10:05 11:00:00"}))
+        << Order;
+  }
+}
 
 // ---------------------------------------------------------------------------
 // Pointer entries whose directory fails
@@ -863,13 +1009,21 @@ TEST(FuzzSeedsTest, EachSeedReadsAsIntended) {
                       "GPSLatitude=52/1,30/1,1234/100",
                       "Compression=6",
                       "XResolution=72/1"};
-  const std::map<std::string, TResult> Expected = {
+  std::map<std::string, TResult> Expected = {
       {"rich_ii.jpg", {TOutcome::True, Rich}},
       {"rich_mm.jpg", {TOutcome::True, Rich}},
       {"empty_ifd0_ii.jpg", {TOutcome::True, {}}},
       {"truncated_header.jpg", {TOutcome::OutOfBounds, {}}},
       {"pointer_loop_mm.jpg", {TOutcome::False, {"DateTime=2001:10:05 12:34:56", "Exif IFD=[ ERROR ]"}}},
   };
+  // One file of every container in both byte orders.
+  for (const char* Suffix : {"_ii", "_mm"}) {
+    for (const fixture::TContainer& C : fixture::Containers())
+      Expected["container_" + std::string(C.Name) + Suffix] = {TOutcome::True, fixture::RichLines()};
+    Expected["container_Cr3"s + Suffix] = {
+        TOutcome::True,
+        {"Make=Canon", "DateTime=2001:10:05 12:34:56", "DateTimeOriginal=2001:10:05 11:00:00"}};
+  }
   const auto Seeds = fixture::FuzzSeeds();
   ASSERT_EQ(Seeds.size(), Expected.size());
   for (const auto& [Name, Bytes] : Seeds) {
