@@ -2,7 +2,7 @@
 #include "../FileSystem.h"
 #include "../Exceptions.h"
 #include "../FileNames.h"
-#include "../ListingOrder.h"
+#include "../TestSeams.h"
 #include "ErrorText.h"
 #include "SystemCalls.h"
 
@@ -321,8 +321,8 @@ bool EntryExists(const std::string& Name) {
 }
 
 TFileOpResult RenameFile(const std::string& OldName, const std::string& NewName) {
-  if (BeforeFileOp != nullptr)
-    BeforeFileOp(NewName);
+  if (seam::BeforeFileOp != nullptr)
+    seam::BeforeFileOp(NewName);
   if (seam::Renameat2(AT_FDCWD, OldName.c_str(), AT_FDCWD, NewName.c_str(), RENAME_NOREPLACE) == 0)
     return {};
   if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)
@@ -331,8 +331,8 @@ TFileOpResult RenameFile(const std::string& OldName, const std::string& NewName)
 }
 
 TFileOpResult CopyFile(const std::string& OldName, const std::string& NewName) {
-  if (BeforeFileOp != nullptr)
-    BeforeFileOp(NewName);
+  if (seam::BeforeFileOp != nullptr)
+    seam::BeforeFileOp(NewName);
   TFd From(::open(OldName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   struct stat St {};
   if (From.GetFd() < 0 || ::fstat(From.GetFd(), &St) != 0)

@@ -2,7 +2,7 @@
 #include "../FileSystem.h"
 #include "../Exceptions.h"
 #include "../FileNames.h"
-#include "../ListingOrder.h"
+#include "../TestSeams.h"
 #include "ErrorText.h"
 #include "Utf8.h"
 #include "Win32Api.h"
@@ -182,8 +182,8 @@ bool EntryExists(const std::string& Name) {
 
 // MoveFileW without MOVEFILE_REPLACE_EXISTING never replaces the target.
 TFileOpResult RenameFile(const std::string& OldName, const std::string& NewName) {
-  if (BeforeFileOp != nullptr)
-    BeforeFileOp(NewName);
+  if (seam::BeforeFileOp != nullptr)
+    seam::BeforeFileOp(NewName);
   if (NameTooLong(NewName))
     return Failure(ERROR_FILENAME_EXCED_RANGE);
   if (::MoveFileW(WideText(OldName).c_str(), WideText(NewName).c_str()))
@@ -197,8 +197,8 @@ TFileOpResult RenameFile(const std::string& OldName, const std::string& NewName)
 // under a temporary name, flushed, and then moved to NewName by MoveFileW,
 // which never replaces an entry.
 TFileOpResult CopyFile(const std::string& OldName, const std::string& NewName) {
-  if (BeforeFileOp != nullptr)
-    BeforeFileOp(NewName);
+  if (seam::BeforeFileOp != nullptr)
+    seam::BeforeFileOp(NewName);
   if (NameTooLong(NewName))
     return Failure(ERROR_FILENAME_EXCED_RANGE);
   const std::string Temp =
