@@ -34,6 +34,9 @@ TOutcome Execute(const TStampPlan& Plan, const TSidecars& Sidecars, TFileOps& Op
       Sidecars.Keep();
     return O;
   }
+  std::vector<TMove> Moves{Plan.Photo};
+  Moves.insert(Moves.end(), Plan.Companions.begin(), Plan.Companions.end());
+  Ops.BeginShot(Moves, Plan.Copy);
   O.Photo = Carry(Plan.Photo, Plan.Copy, Ops);
   if (O.Photo.Status == rtl::TFileOpStatus::Done)
     O.Companions = CarryCompanions(Plan, Ops);

@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace app {
 
@@ -43,6 +44,12 @@ public:
   // Renames or copies; never replaces an existing entry.
   virtual rtl::TFileOpResult Rename(const std::string& OldName, const std::string& NewName) = 0;
   virtual rtl::TFileOpResult Copy(const std::string& OldName, const std::string& NewName) = 0;
+  // A shot's moves are about to be carried out, the photo's first, all
+  // renames or all copies: a record of the run takes them down before any
+  // of them happens.
+  virtual void BeginShot(const std::vector<TMove>& /*Moves*/, bool /*Copy*/) {}
+  // The run has ended, normally or stopped by a signal between files.
+  virtual void EndRun() {}
 };
 
 // The operations of this run: real, or with DryRun a record of them. Both

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Snapstamp: renames photos after the date and time in their Exif data.
 #include "CommandLine.h"
+#include "FileOps.h"
 #include "ListRun.h"
 #include "MaskRun.h"
 #include "ProcessFile.h"
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
     rtl::ShowException(E);
     Status = TExitStatus::Failed;
   }
+  // Every shot begun has been carried out by now, whatever ended the run.
+  app::RunFileOps().EndRun();
   rtl::Flush();
   // A run whose output was lost has not completed.
   if (Status == TExitStatus::Completed && !rtl::OutputOk())

@@ -4,6 +4,7 @@
 // date, copies made before, and the companions' names.
 #include "app/Planner.h"
 #include "ExifFixture.h"
+#include "Platform.h"
 #include "app/NameTemplate.h"
 #include "app/RunState.h"
 #include "app/Settings.h"
@@ -39,7 +40,7 @@ public:
 // The settings of one case: fresh ones with these changes.
 struct TOptions {
   bool Suffix = false;
-  std::string Tag = {};
+  const char* Tag = "";
   bool Copy = false;
   bool DryRun = true; // every candidate is looked up
 };
@@ -71,8 +72,18 @@ TEST_F(Planner, NamesFromATable) {
     TFate Fate;
     std::string NewName;
   } Cases[] = {
-      {"prefix", "dir/IMG_1.JPG", {}, {}, TFate::Move, "dir/IMG_1 " + D + ".JPG"},
-      {"suffix", "dir/IMG_1.JPG", {.Suffix = true}, {}, TFate::Move, "dir/" + D + " IMG_1.JPG"},
+      {"prefix",
+       platform::Path("dir/IMG_1.JPG"),
+       {},
+       {},
+       TFate::Move,
+       platform::Path("dir/IMG_1 " + D + ".JPG")},
+      {"suffix",
+       platform::Path("dir/IMG_1.JPG"),
+       {.Suffix = true},
+       {},
+       TFate::Move,
+       platform::Path("dir/" + D + " IMG_1.JPG")},
       {"tag", "IMG_1.JPG", {.Tag = "Rome"}, {}, TFate::Move, "Rome " + D + ".JPG"},
       {"tag_as_suffix", "IMG_1.JPG", {.Suffix = true, .Tag = "Rome"}, {}, TFate::Move, D + " Rome.JPG"},
       {"no_extension", "scan", {}, {}, TFate::Move, "scan " + D},
