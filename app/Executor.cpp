@@ -16,7 +16,7 @@ std::vector<TCompanionFailure> CarryCompanions(const TStampPlan& Plan, TFileOps&
   std::vector<TCompanionFailure> Failures;
   for (const TMove& Move : Plan.Companions) {
     const rtl::TFileOpResult R = Carry(Move, Plan.Copy, Ops);
-    SidecarFollowed(Move, R.Status == rtl::TFileOpStatus::Done);
+    MemberMoved(Move, R.Status == rtl::TFileOpStatus::Done);
     if (R.Status != rtl::TFileOpStatus::Done)
       Failures.push_back(
           {Move, R.Status == rtl::TFileOpStatus::TargetExists ? "the name is taken" : R.Reason});
@@ -26,12 +26,12 @@ std::vector<TCompanionFailure> CarryCompanions(const TStampPlan& Plan, TFileOps&
 
 } // namespace
 
-TOutcome Execute(const TStampPlan& Plan, const TSidecars& Sidecars, TFileOps& Ops) {
+TOutcome Execute(const TStampPlan& Plan, const TShot& Shot, TFileOps& Ops) {
   TOutcome O;
   if (Plan.Fate != TFate::Move) {
-    // A photo left where it is keeps its sidecars.
+    // A photo left where it is keeps its shot.
     if (Plan.Fate != TFate::NoFreeName)
-      Sidecars.Keep();
+      Shot.Keep();
     return O;
   }
   std::vector<TMove> Moves{Plan.Photo};

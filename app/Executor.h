@@ -24,6 +24,6 @@ struct TOutcome {
   std::vector<TCompanionFailure> Companions;
 };
 
-TOutcome Execute(const TStampPlan& Plan, const TSidecars& Sidecars, TFileOps& Ops);
+TOutcome Execute(const TStampPlan& Plan, const TShot& Shot, TFileOps& Ops);
 
 } // namespace app

@@ -17,6 +17,9 @@ namespace app {
 // One file's move to a new name: renamed, or copied with CopyMode.
 struct TMove {
   std::string OldName, NewName;
+  // A file the run selected itself, printed and counted like the photo; a
+  // companion that only follows it is not.
+  bool Selected = false;
 };
 
 // The names a run has taken and freed so far, keyed by rtl::FileNameKey so

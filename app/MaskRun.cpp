@@ -6,7 +6,7 @@
 #include "RunState.h"
 #include "RunSummary.h"
 #include "Settings.h"
-#include "Sidecars.h"
+#include "Shots.h"
 #include "rtl/AsciiCase.h"
 #include "rtl/Console.h"
 #include "rtl/FileNames.h"
@@ -28,6 +28,18 @@ std::string FolderName(const std::string& Dir) {
     R.pop_back();
   return R.empty() ? "." : R;
 }
+
+// Shots may look members up in a folder's listing only while it lives.
+class TListingInUse {
+public:
+  explicit TListingInUse(const rtl::TDirListing& AEntries) : Entries(AEntries) {}
+  ~TListingInUse() { ForgetListingForShots(Entries); }
+  TListingInUse(const TListingInUse&) = delete;
+  TListingInUse& operator=(const TListingInUse&) = delete;
+
+private:
+  const rtl::TDirListing& Entries;
+};
 
 bool IsWanted(rtl::TSearchRec E, const std::string& Mask) {
   return (E.Attr & rtl::faDirectory) == 0 && MatchMask(rtl::LowercaseAscii(E.Name), Mask);
@@ -64,6 +76,7 @@ bool MatchMask(std::string_view Name, std::string_view Mask) {
 void ScanDirectory(const std::string& Dir, const std::string& Mask) {
   // The whole listing is read first, so files the run creates are never met.
   rtl::TDirListing Entries;
+  const TListingInUse InUse(Entries);
   std::string Reason;
   if (!rtl::ListDirectory(Dir, Entries, &Reason)) {
     ++RunState.Failures;
@@ -87,10 +100,10 @@ void ScanDirectory(const std::string& Dir, const std::string& Mask) {
     } else if (MatchMask(rtl::LowercaseAscii(E.Name), Mask)) {
       Ahead.Before(I);
       const std::string Name = rtl::JoinPath(Dir, E.Name);
-      // A sidecar that followed its photo is not met again.
-      if (SidecarHandled(Name))
+      // A member that moved with its shot is not met again.
+      if (MemberHandled(Name))
         continue;
-      UseListingForSidecars(DirPart, Entries);
+      UseListingForShots(DirPart, Entries);
       ProcessFile(Name);
     }
   }
@@ -98,6 +111,9 @@ void ScanDirectory(const std::string& Dir, const std::string& Mask) {
 
 void RunMask() {
   TellReadAheadWhatTheRunDoes();
+  SelectFilesBy([](std::string_view, std::string_view Name) {
+    return MatchMask(rtl::LowercaseAscii(Name), Settings.FileArg);
+  });
   ScanDirectory(Settings.StartDir, Settings.FileArg);
   PrintSummary();
 }

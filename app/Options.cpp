@@ -112,6 +112,12 @@ std::optional<TExitStatus> ApplySwitch(const TOption& O) {
   case TOptionId::NoSidecars:
     Settings.UseSidecars = false;
     break;
+  case TOptionId::NoPairs:
+    Settings.UsePairs = false;
+    break;
+  case TOptionId::Verbose:
+    Settings.Verbose = true;
+    break;
   case TOptionId::Help:
     ShowUsage();
     ShowDashOptions();

@@ -29,7 +29,7 @@ TNameParts SplitName(const std::string& FileName) {
 // candidates are tested, as a failed rename costs more than a look-up.
 bool TryFirstUntested(const TStampRequest& R) {
   return R.FirstTry && !R.FirstCandidateWasTaken && !Settings.DryRun && !Settings.CopyMode &&
-         R.Sidecars.Empty();
+         R.Shot.Empty();
 }
 
 TStampPlan Planned(TFate Fate, const std::string& FileName, std::string NewName) {
@@ -42,7 +42,7 @@ TStampPlan Planned(TFate Fate, const std::string& FileName, std::string NewName)
 
 TStampPlan MoveTo(const TStampRequest& R, std::string_view Stem, std::string NewName) {
   TStampPlan P = Planned(TFate::Move, R.FileName, std::move(NewName));
-  P.Companions = R.Sidecars.Moves(Stem);
+  P.Companions = R.Shot.Moves(Stem);
   return P;
 }
 
@@ -70,7 +70,7 @@ TStampPlan PlanStamp(const TStampRequest& R, TFileOps& Names) {
     if (N == 1)
       FirstTaken = Taken;
     TStampPlan P;
-    if (!Taken && R.Sidecars.NamesFree(Stem, Names))
+    if (!Taken && R.Shot.NamesFree(Stem, Names))
       P = MoveTo(R, Stem, std::move(NewName));
     else if (Taken && Settings.CopyMode && Names.CopiedBefore(R.FileName, NewName))
       P = Planned(TFate::AlreadyCopied, R.FileName, std::move(NewName));

@@ -6,7 +6,7 @@
 
 #include "CaptureTime.h"
 #include "FileOps.h"
-#include "Sidecars.h"
+#include "Shots.h"
 
 #include <optional>
 #include <string>
@@ -25,7 +25,7 @@ struct TStampPlan {
   TFate Fate = TFate::NoFreeName;
   bool Copy = false;             // the moves are copies
   TMove Photo;                   // Move: the photo's move; AlreadyCopied: NewName is the copy
-  std::vector<TMove> Companions; // Move: the sidecars' moves
+  std::vector<TMove> Companions; // Move: the other members' moves
   // Whether the first candidate was found taken; empty when it was not
   // looked up. The run remembers it for the next photo.
   std::optional<bool> FirstCandidateTaken;
@@ -34,7 +34,7 @@ struct TStampPlan {
 struct TStampRequest {
   const std::string& FileName;
   const TCaptureTime& Date;
-  const TSidecars& Sidecars;
+  const TShot& Shot;
   // No operation has met a taken name for this file yet.
   bool FirstTry = true;
   // The run's last photo found its first candidate taken.

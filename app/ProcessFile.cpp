@@ -3,6 +3,7 @@
 
 #include "CaptureTime.h"
 #include "Listing.h"
+#include "Shots.h"
 #include "Report.h"
 #include "RunState.h"
 #include "Settings.h"
@@ -43,6 +44,39 @@ std::optional<TCaptureTime> ChooseDate(const rtl::TStringList& List) {
   return std::nullopt;
 }
 
+// A member the run selected besides the file: one that cannot be read
+// gives no date here, and is met and reported on its own if it stays.
+std::optional<TCaptureTime> DateOfMember(const std::string& Name) {
+  try {
+    rtl::TStringList List;
+    if (exif::ReadExifInfo(Name, List, Settings.DateTags))
+      return ChooseDate(List);
+  } catch (const rtl::Exception&) {
+  }
+  return std::nullopt;
+}
+
+// The shot's date: from the first of its selected photos, raw files first,
+// that holds a usable one. FileList holds the file's own tags when it could
+// be read.
+std::optional<TCaptureTime> DateOfShot(const std::string& FileName, const rtl::TStringList* FileList,
+                                       const TShot& Shot) {
+  for (const std::string& Source : Shot.DateSources()) {
+    std::optional<TCaptureTime> Date;
+    if (Source != FileName)
+      Date = DateOfMember(Source);
+    else if (FileList != nullptr)
+      Date = ChooseDate(*FileList);
+    if (Date)
+      return Date;
+  }
+  return std::nullopt;
+}
+
+void ReportNoImage(const std::string& FileName) {
+  rtl::WriteLine("File: " + RelativeName(FileName) + " doesn't contain any image information.");
+}
+
 } // namespace
 
 void StopIfInterrupted() {
@@ -56,20 +90,22 @@ void ProcessFile(const std::string& FileName) {
   const std::optional<bool> Read = ReadTags(FileName, List);
   if (!Read)
     return;
-  if (!*Read) {
-    rtl::WriteLine("File: " + RelativeName(FileName) + " doesn't contain any image information.");
-    return;
-  }
   if (Settings.InfoMode) {
-    ListFile(FileName, List);
+    if (*Read)
+      ListFile(FileName, List);
+    else
+      ReportNoImage(FileName);
     return;
   }
-  const std::optional<TCaptureTime> Date = ChooseDate(List);
-  if (!Date) {
+  const TShot Shot(FileName);
+  if (const std::optional<TCaptureTime> Date = DateOfShot(FileName, *Read ? &List : nullptr, Shot)) {
+    StampFile(FileName, *Date, Shot);
+    return;
+  }
+  if (*Read)
     rtl::WriteLine("File: " + RelativeName(FileName) + " doesn't have any date information");
-    return;
-  }
-  StampFile(FileName, *Date);
+  else
+    ReportNoImage(FileName);
 }
 
 } // namespace app

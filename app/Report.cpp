@@ -6,6 +6,8 @@
 #include "Settings.h"
 #include "rtl/Console.h"
 
+#include <algorithm>
+
 namespace app {
 
 namespace {
@@ -16,12 +18,22 @@ void ReportFailure(bool Copy, const TMove& Move, const std::string& Reason) {
                   RelativeName(Move.NewName), ": ", Reason});
 }
 
-void ReportMoved(const TMove& Move) {
-  ++RunState.FileCount;
+// A file the run selected gets the text's line (in mask and list runs, or
+// always with -v) and is counted; a companion that only followed is shown
+// indented under it by a dry run and with -v.
+void ReportMoved(const TMove& Move, bool Selected) {
+  const std::string_view Indent = Selected ? "" : "  ";
+  if (Selected)
+    ++RunState.FileCount;
   if (Settings.DryRun)
-    rtl::WriteLine({RelativeName(Move.OldName), " -> ", RelativeName(Move.NewName)});
-  else if (Settings.MaskMode || !Settings.FileList.empty())
-    rtl::WriteLine(RelativeName(Move.NewName));
+    rtl::WriteLine({Indent, RelativeName(Move.OldName), " -> ", RelativeName(Move.NewName)});
+  else if (Settings.Verbose || (Selected && (Settings.MaskMode || !Settings.FileList.empty())))
+    rtl::WriteLine({Indent, RelativeName(Move.NewName)});
+}
+
+bool Failed(const TMove& Move, const TOutcome& Outcome) {
+  return std::any_of(Outcome.Companions.begin(), Outcome.Companions.end(),
+                     [&](const TCompanionFailure& F) { return F.Move.OldName == Move.OldName; });
 }
 
 void ReportMove(const TStampPlan& Plan, const TOutcome& Outcome) {
@@ -29,7 +41,10 @@ void ReportMove(const TStampPlan& Plan, const TOutcome& Outcome) {
     ReportFailure(Plan.Copy, Plan.Photo, Outcome.Photo.Reason);
     return;
   }
-  ReportMoved(Plan.Photo);
+  ReportMoved(Plan.Photo, true);
+  for (const TMove& M : Plan.Companions)
+    if (!Failed(M, Outcome))
+      ReportMoved(M, M.Selected);
   for (const TCompanionFailure& F : Outcome.Companions)
     ReportFailure(Plan.Copy, F.Move, F.Reason);
 }

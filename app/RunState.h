@@ -4,7 +4,7 @@
 #pragma once
 
 #include "FileOps.h"
-#include "Sidecars.h"
+#include "Shots.h"
 
 #include <cstdint>
 
@@ -21,7 +21,7 @@ struct TRunState {
   // Whether the last photo's first candidate was taken (see PlanStamp).
   bool FirstCandidateWasTaken = false;
   TNameRecord Names;
-  TSidecarState Sidecars;
+  TShotState Shots;
 };
 
 // Process-wide, as the settings are.

@@ -25,6 +25,10 @@ struct TSettings {
   std::vector<std::string> FileList;
   // "--no-sidecars" clears it: a photo's sidecars stay where they are.
   bool UseSidecars = true;
+  // "--no-pairs" clears it: raw and JPEG files, and a photo and its video,
+  // are each named on their own.
+  bool UsePairs = true;
+  bool Verbose = false; // "-v": print the companions of each photo too
   bool DryRun = false;    // "-n": show the new names, change nothing
   bool KeepGoing = false; // "-k": report an unreadable file and go on
   // Tags whose first usable value names a file, in order of preference.

@@ -10,15 +10,14 @@
 
 namespace app {
 
-void StampFile(const std::string& FileName, const TCaptureTime& Date) {
-  const TSidecars Sidecars(FileName);
+void StampFile(const std::string& FileName, const TCaptureTime& Date, const TShot& Shot) {
   TFileOps& Ops = RunFileOps();
   for (int32_t Try = 0; Try < LastCounter; ++Try) {
     const TStampPlan Plan =
-        PlanStamp({FileName, Date, Sidecars, Try == 0, RunState.FirstCandidateWasTaken}, Ops);
+        PlanStamp({FileName, Date, Shot, Try == 0, RunState.FirstCandidateWasTaken}, Ops);
     if (Plan.FirstCandidateTaken)
       RunState.FirstCandidateWasTaken = *Plan.FirstCandidateTaken;
-    const TOutcome Outcome = Execute(Plan, Sidecars, Ops);
+    const TOutcome Outcome = Execute(Plan, Shot, Ops);
     switch (Outcome.Photo.Status) {
     case rtl::TFileOpStatus::TargetExists:
       RunState.FirstCandidateWasTaken = RunState.FirstCandidateWasTaken || Try == 0;

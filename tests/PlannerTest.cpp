@@ -57,8 +57,9 @@ protected:
     app::Settings.CopyMode = O.Copy;
     app::Settings.DryRun = O.DryRun;
     app::Settings.UseSidecars = false;
+    app::Settings.UsePairs = false;
     const app::TCaptureTime Date = *app::TCaptureTime::FromTag("2001:10:05 12:34:56");
-    const app::TSidecars None(File);
+    const app::TShot None(File);
     return app::PlanStamp({File, Date, None, true, FirstCandidateWasTaken}, Names);
   }
 };
@@ -179,10 +180,10 @@ TEST_F(Planner, CompanionsShareTheCounterOfTheirPhoto) {
   app::ResetSettings("");
   app::Settings.DryRun = true;
   const app::TCaptureTime Date = *app::TCaptureTime::FromTag("2001:10:05 12:34:56");
-  const app::TSidecars Sidecars(Photo);
+  const app::TShot Shot(Photo);
   TFakeNames Names;
   Names.TakenNames = {In + "IMG_1 " + D + ".xmp"};
-  const app::TStampPlan P = app::PlanStamp({Photo, Date, Sidecars}, Names);
+  const app::TStampPlan P = app::PlanStamp({Photo, Date, Shot}, Names);
   ASSERT_EQ(P.Fate, TFate::Move);
   EXPECT_EQ(P.Photo.NewName, In + "IMG_1 " + D + " (2) .JPG");
   ASSERT_EQ(P.Companions.size(), 2U);

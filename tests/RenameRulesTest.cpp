@@ -199,14 +199,18 @@ std::vector<std::string> SplitLines(const std::string& Text) {
 }
 
 // The real run's output as the preview predicts it: "OLD -> NEW" shows as
-// NEW, the summary line says what was done.
-std::string PredictedOutput(const std::string& Preview, bool Copy) {
+// NEW, the summary line says what was done. The companions the preview
+// lists indented under their photo show only with -v, as "  NEW".
+std::string PredictedOutput(const std::string& Preview, bool Copy, bool Verbose) {
   const std::string Would = Copy ? " would be copied (dry run: nothing was changed)."
                                  : " would be renamed (dry run: nothing was changed).";
   std::string R;
   for (std::string Line : SplitLines(Preview)) {
+    const bool Companion = Line.starts_with("  ") && Line.find(" -> ") != std::string::npos;
+    if (Companion && !Verbose)
+      continue;
     if (const size_t Arrow = Line.find(" -> "); Arrow != std::string::npos)
-      Line = Line.substr(Arrow + 4);
+      Line = (Companion ? "  " : "") + Line.substr(Arrow + 4);
     if (const size_t At = Line.find(Would); At != std::string::npos)
       Line = Line.substr(0, At) + (Copy ? " copied." : " renamed.");
     R += Line + "\n";
@@ -224,21 +228,26 @@ void PrintTo(const TTreeSpec& S, std::ostream* Os) { *Os << S.Label; }
 class RunPair : public testing::TestWithParam<TTreeSpec> {};
 
 TEST_P(RunPair, PreviewEqualsTheRealRun) {
-  for (const auto& Args : Commands) {
-    TTree T;
-    for (const auto& [Name, Bytes] : GetParam().Files)
-      T.Put(Name, Bytes);
-    const auto Before = Contents(T);
-    auto PreviewArgs = Args;
-    PreviewArgs.insert(PreviewArgs.begin(), "-n");
-    const auto Preview = T.Run(PreviewArgs);
-    EXPECT_EQ(Preview.ExitStatus, 0) << Joined(Args);
-    EXPECT_EQ(Contents(T), Before) << Joined(Args) << ": the preview changed the tree";
+  for (const auto& Args : Commands)
+    for (const bool Verbose : {false, true}) {
+      TTree T;
+      for (const auto& [Name, Bytes] : GetParam().Files)
+        T.Put(Name, Bytes);
+      const auto Before = Contents(T);
+      auto PreviewArgs = Args;
+      PreviewArgs.insert(PreviewArgs.begin(), "-n");
+      const auto Preview = T.Run(PreviewArgs);
+      EXPECT_EQ(Preview.ExitStatus, 0) << Joined(Args);
+      EXPECT_EQ(Contents(T), Before) << Joined(Args) << ": the preview changed the tree";
 
-    const auto Real = T.Run(Args);
-    EXPECT_EQ(Real.Out, PredictedOutput(Preview.Out, IsCopy(Args))) << Joined(Args) << "\n" << Preview.Out;
-    EXPECT_EQ(Real.ExitStatus, 0) << Joined(Args);
-  }
+      auto RealArgs = Args;
+      if (Verbose)
+        RealArgs.insert(RealArgs.begin(), "-v");
+      const auto Real = T.Run(RealArgs);
+      EXPECT_EQ(Real.Out, PredictedOutput(Preview.Out, IsCopy(Args), Verbose)) << Joined(RealArgs) << "\n"
+                                                                                << Preview.Out;
+      EXPECT_EQ(Real.ExitStatus, 0) << Joined(Args);
+    }
 }
 
 TEST_P(RunPair, SecondRunChangesNothing) {

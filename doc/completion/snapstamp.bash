@@ -51,7 +51,8 @@ _snapstamp() {
     ;;
   -*)
     COMPREPLY=($(compgen -W "-i --info -c --copy -r --recursive -s --suffix -t --tag= -n --dry-run
-      -o --original --date= -k --keep-going --no-sidecars -C --directory= -h --help -V --version --" \
+      -o --original --date= -k --keep-going --no-sidecars --no-pairs -v --verbose -C --directory= -h
+      --help -V --version --" \
       -- "$cur"))
     [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
     ;;
