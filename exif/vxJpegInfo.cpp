@@ -133,14 +133,14 @@ bool TvxExifStream::ReadEntries(int64_t Start, TDirectoryKind Kind, rtl::TString
     AddEntry(E, Kind, List, Depth);
     SetPosition(E.Position + 12);
   }
-  // A negative offset is followed like any other: it points before
-  // ExifBase, and the walk fails there unless real bytes lie there.
+  // A link out of the block, or to a directory that fails, ends the chain
+  // there: this directory and those before it keep their lines and their
+  // result. A negative offset is followed like any other: it points before
+  // ExifBase, and the chain ends there unless real bytes lie there.
   const int32_t Next = ReadLong();
-  if (ExifBase + Next > ExifLimit)
-    return false;
-  if (Next == 0)
-    return true;
-  return ReadIFDAt(Next, Kind, List, Depth + 1);
+  if (Next != 0 && ExifBase + Next <= ExifLimit)
+    ReadIFDAt(Next, Kind, List, Depth + 1);
+  return true;
 }
 
 bool TvxExifStream::ReadTiffBlock(const TvxSpan& Block, TDirectoryKind Kind, rtl::TStringList& List,

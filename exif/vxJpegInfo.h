@@ -25,7 +25,10 @@ public:
   void SetPosition(int64_t Value) override;
 
   // Reads the directory at ExifBase + Offset, the directories it points to
-  // and those chained after it. Never raises; false when any of it failed.
+  // and those chained after it. Never raises. False when that directory
+  // failed (lines read before the failure stay); a directory it points to
+  // that fails gives an error line instead, and a chained one that fails
+  // ends the chain there.
   bool ReadIFD(int32_t Offset, TDirectoryKind Kind, rtl::TStringList& List);
 
   // Reads the TIFF structure that fills Block, the file offsets [Start, End)
@@ -42,7 +45,7 @@ public:
   int64_t ExifBase = 0;
   // No bound until a container sets it; then the last byte of its Exif
   // block, ExifBase + SectionLimit for a JPEG file. Next-directory offsets
-  // above ExifLimit - ExifBase fail their directory.
+  // above ExifLimit - ExifBase end the chain.
   int64_t ExifLimit = NoLimit;
   static constexpr int64_t NoLimit = std::numeric_limits<int64_t>::max();
   // The farthest offset from ExifBase a JPEG file's Exif data can reach: it
@@ -98,8 +101,8 @@ private:
 bool ReadJpegExif(TvxExifStream& S, int64_t Start, rtl::TStringList& List);
 
 // True when FileName holds an Exif block in a format the reader knows (see
-// vxContainers.h; a JPEG file's Exif APP1 segment) and IFD0 with its chain was
-// read without failure; List receives one line per tag either way. Errors
+// vxContainers.h; a JPEG file's Exif APP1 segment) and IFD0 was read
+// without failure (see ReadIFD); List receives one line per tag either way. Errors
 // outside the directory walk (the file cannot be opened, it ends during the
 // marker scan or the header) are raised to the caller. With OnlyNames, List
 // receives only the lines of those names; every value is still read, so the

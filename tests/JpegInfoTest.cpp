@@ -852,12 +852,13 @@ TEST_P(ChainTest, NextOffsetLimits) {
       {"65535 is followed", 0xFFFF, true, false, TOutcome::True, {"Make=m"}},
       // A directory there is read, but every move inside it (to inline
       // values, to the next entry) lies beyond the section; a LONG of
-      // count 1 needs none.
-      {"65535 with an entry", 0xFFFF, true, true, TOutcome::False, {"Make=m", "ImageWidth=7"}},
-      {"65536 fails unread", 0x10000, true, true, TOutcome::False, {"Make=m"}},
-      {"far beyond fails", 0x7FFFFFFF, false, false, TOutcome::False, {"Make=m"}},
-      {"before the file fails", 0x80000000, false, false, TOutcome::False, {"Make=m"}},
-      {"inside, beyond the file fails", 0x1000, false, false, TOutcome::False, {"Make=m"}},
+      // count 1 needs none. It fails there, which ends the chain.
+      {"65535 with an entry", 0xFFFF, true, true, TOutcome::True, {"Make=m", "ImageWidth=7"}},
+      // Links that cannot be followed end the chain; IFD0 stands.
+      {"65536 ends the chain", 0x10000, true, true, TOutcome::True, {"Make=m"}},
+      {"far beyond ends the chain", 0x7FFFFFFF, false, false, TOutcome::True, {"Make=m"}},
+      {"before the file ends the chain", 0x80000000, false, false, TOutcome::True, {"Make=m"}},
+      {"inside, beyond the file ends the chain", 0x1000, false, false, TOutcome::True, {"Make=m"}},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -873,6 +874,49 @@ TEST_P(ChainTest, NextOffsetLimits) {
     EXPECT_EQ(R.Outcome, C.Outcome);
     EXPECT_EQ(R.List, C.Expected);
   }
+}
+
+// A chain IFD0 -> IFD1 -> IFD2 -> IFD3 whose link from directory K fails in
+// each way a link can: the directories before it keep their lines, and the
+// file its result; a directory that fails halfway keeps the lines it read.
+TEST_P(ChainTest, AFailedLinkEndsTheChainAndKeepsWhatCameBefore) {
+  enum class TFault { PastTheSection, PastTheFile, BeforeTheFile, BackToIfd0, DirectoryFails };
+  constexpr int Directories = 4;
+  for (int K = 0; K + 1 < Directories; ++K)
+    for (const TFault Fault : {TFault::PastTheSection, TFault::PastTheFile, TFault::BeforeTheFile,
+                               TFault::BackToIfd0, TFault::DirectoryFails}) {
+      SCOPED_TRACE(testing::Message() << "link from IFD" << K << ", fault " << static_cast<int>(Fault));
+      TTiff T(GetParam());
+      Lines Expected;
+      for (int I = 0; I < Directories; ++I) {
+        const int Dir = I == 0 ? 0 : T.AddDirectory();
+        T.Ascii(Dir, TagModel, "IFD" + std::to_string(I));
+        if (I > 0)
+          T.Next(Dir - 1, Dir);
+        if (I <= K || (I == K + 1 && Fault == TFault::DirectoryFails))
+          Expected.push_back("Model=IFD" + std::to_string(I));
+      }
+      switch (Fault) {
+      case TFault::PastTheSection:
+        T.NextRaw(K, 0x10000);
+        break;
+      case TFault::PastTheFile:
+        T.NextRaw(K, 0xF000);
+        break;
+      case TFault::BeforeTheFile:
+        T.NextRaw(K, 0x80000000);
+        break;
+      case TFault::BackToIfd0:
+        T.Next(K, 0);
+        break;
+      case TFault::DirectoryFails: // after its first entry, a value past the section
+        T.Raw(K + 1, TagMake, fixture::tAscii, 8, 0x10000).Ascii(K + 1, 0x0131, "never");
+        break;
+      }
+      const TResult R = Read(fixture::Jpeg(T.Bytes()));
+      EXPECT_EQ(R.Outcome, TOutcome::True);
+      EXPECT_EQ(R.List, Expected);
+    }
 }
 
 // Offsets are signed: a negative next offset reaches back before the TIFF
@@ -897,11 +941,11 @@ INSTANTIATE_TEST_SUITE_P(Orders, ChainTest, testing::Values(TOrder::II, TOrder::
 // ---------------------------------------------------------------------------
 // Hostile structures end quickly with failed directories.
 
-TEST_F(JpegInfoTest, DirectoryChainedToItselfFails) {
+TEST_F(JpegInfoTest, DirectoryChainedToItselfEndsTheChain) {
   TTiff T(TOrder::II);
   T.Ascii(0, TagMake, "m").Next(0, 0);
   const TResult R = Read(fixture::Jpeg(T.Bytes()));
-  EXPECT_EQ(R.Outcome, TOutcome::False);
+  EXPECT_EQ(R.Outcome, TOutcome::True);
   EXPECT_EQ(R.List, Lines{"Make=m"});
 }
 
@@ -944,7 +988,7 @@ TEST_F(JpegInfoTest, FanOutOfPointersEndsQuickly) {
   EXPECT_EQ(std::count(R.List.begin(), R.List.end(), "Exif IFD=[ ERROR ]"), Levels);
 }
 
-TEST_F(JpegInfoTest, ChainsLongerThanTheDepthLimitFail) {
+TEST_F(JpegInfoTest, ChainsEndAtTheDepthLimit) {
   for (const int Length : {TvxExifStream::MaxDepth, TvxExifStream::MaxDepth + 1}) {
     SCOPED_TRACE(Length);
     TTiff T(TOrder::II);
@@ -954,7 +998,7 @@ TEST_F(JpegInfoTest, ChainsLongerThanTheDepthLimitFail) {
       T.Ascii(Dir, TagMake, std::to_string(I)).Next(Dir - 1, Dir);
     }
     const TResult R = Read(fixture::Jpeg(T.Bytes()));
-    EXPECT_EQ(R.Outcome, Length <= TvxExifStream::MaxDepth ? TOutcome::True : TOutcome::False);
+    EXPECT_EQ(R.Outcome, TOutcome::True);
     ASSERT_EQ(R.List.size(), size_t{TvxExifStream::MaxDepth});
     EXPECT_EQ(R.List.back(), "Make=" + std::to_string(TvxExifStream::MaxDepth - 1));
   }
@@ -1014,7 +1058,7 @@ TEST(FuzzSeedsTest, EachSeedReadsAsIntended) {
       {"rich_mm.jpg", {TOutcome::True, Rich}},
       {"empty_ifd0_ii.jpg", {TOutcome::True, {}}},
       {"truncated_header.jpg", {TOutcome::OutOfBounds, {}}},
-      {"pointer_loop_mm.jpg", {TOutcome::False, {"DateTime=2001:10:05 12:34:56", "Exif IFD=[ ERROR ]"}}},
+      {"pointer_loop_mm.jpg", {TOutcome::True, {"DateTime=2001:10:05 12:34:56", "Exif IFD=[ ERROR ]"}}},
   };
   // One file of every container in both byte orders.
   for (const char* Suffix : {"_ii", "_mm"}) {
