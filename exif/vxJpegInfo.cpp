@@ -169,15 +169,18 @@ bool TvxExifStream::ReadTiffBlock(const TvxSpan& Block, TDirectoryKind Kind, rtl
 
 namespace {
 
-// Moves S from Start past the first APP1 marker; false when the file is no
-// JPEG file or its markers end first. Only the first APP1 segment counts:
-// when it holds no Exif data (XMP, say), a later one is not looked for. Each
-// marker must start straight after the segment before it: fill bytes (0xFF)
-// in front of a marker are not skipped, so such a file reads as having none.
-bool SkipToFirstApp1(TvxExifStream& S, int64_t Start) {
-  S.SetPosition(Start);
-  if (S.ReadWord() != 0xFFD8)
-    return false;
+// Where the segment whose 16-bit length word lies at LengthAt ends: the
+// length counts itself, and (Length - 2) mod 65536 is taken as the
+// mathematical remainder, so lengths 0 and 1 wrap to 65534 and 65535 bytes.
+int64_t SegmentEnd(int64_t LengthAt, uint16_t Length) {
+  return LengthAt + 2 + (Length + 0x10000 - 2) % 0x10000;
+}
+
+// Moves S, which stands on a marker, past the next APP1 marker; false when
+// the markers end first. Each marker must start straight after the segment
+// before it: fill bytes (0xFF) in front of a marker are not skipped, so such
+// a file reads as having none.
+bool SkipToApp1(TvxExifStream& S) {
   for (;;) {
     if (S.ReadByte() != 0xFF)
       return false;
@@ -186,31 +189,63 @@ bool SkipToFirstApp1(TvxExifStream& S, int64_t Start) {
       return false;
     if (Marker == 0xE1)
       return true;
-    const uint16_t Length = S.ReadWord();
-    // (Length - 2) mod 65536 as the mathematical remainder: lengths 0 and 1 wrap.
-    S.SetPosition(S.GetPosition() + ((Length + 0x10000 - 2) % 0x10000));
+    const int64_t LengthAt = S.GetPosition();
+    S.SetPosition(SegmentEnd(LengthAt, S.ReadWord()));
   }
 }
 
-// Reads the APP1 length and the "Exif\0\0" header that opens the segment;
-// false for another header. The length only asks the system for the
-// segment ahead of the walk: it bounds nothing, since the section limit and
-// the reads themselves do, so a wrong length changes no result.
-bool ReadApp1Header(TvxExifStream& S) {
+// Reads the APP1 length and the header that opens the segment: true, with S
+// on the TIFF header, for "Exif\0\0". End receives where the segment ends.
+// The length only asks the system for the segment ahead of the walk and
+// tells where a segment without Exif data ends: it bounds nothing, since
+// the section limit and the reads themselves do.
+bool ReadApp1Header(TvxExifStream& S, int64_t& End) {
+  const int64_t LengthAt = S.GetPosition();
   const uint16_t SegmentLength = S.ReadWord();
+  End = SegmentEnd(LengthAt, SegmentLength);
   S.WillNeed(S.GetPosition(), static_cast<int64_t>(SegmentLength) - 2);
   std::string Header(4, '\0');
   S.ReadBytes(Header, 4);
   return Header == "Exif" && S.ReadWord() == 0;
 }
 
+// The first APP1 segment with Exif data from End on, S on its TIFF header.
+bool FindLaterExifApp1(TvxExifStream& S, int64_t End) {
+  for (;;) {
+    S.SetPosition(End);
+    if (!SkipToApp1(S))
+      return false;
+    if (ReadApp1Header(S, End))
+      return true;
+  }
+}
+
+// The TIFF structure at S's position, inside the 64 KiB of its segment.
+bool ReadExifSegment(TvxExifStream& S, rtl::TStringList& List) {
+  const int64_t Base = S.GetPosition();
+  return S.ReadTiffBlock({Base, Base + TvxExifStream::SectionLimit + 1}, TDirectoryKind::Main, List);
+}
+
 } // namespace
 
 bool ReadJpegExif(TvxExifStream& S, int64_t Start, rtl::TStringList& List) {
-  if (!SkipToFirstApp1(S, Start) || !ReadApp1Header(S))
+  S.SetPosition(Start);
+  if (S.ReadWord() != 0xFFD8 || !SkipToApp1(S))
     return false;
-  const int64_t Base = S.GetPosition();
-  return S.ReadTiffBlock({Base, Base + TvxExifStream::SectionLimit + 1}, TDirectoryKind::Main, List);
+  int64_t End = 0;
+  if (ReadApp1Header(S, End))
+    return ReadExifSegment(S, List);
+  // An APP1 segment without Exif data (XMP, say) is skipped, and a later
+  // Exif APP1 counts. A file that ends or breaks from here on has no Exif
+  // data, as it had when only the first APP1 counted: never the error that
+  // a file cut in its first segment raises.
+  try {
+    return FindLaterExifApp1(S, End) && ReadExifSegment(S, List);
+  } catch (const rtl::EReadError&) {
+    throw;
+  } catch (const rtl::Exception&) {
+    return false;
+  }
 }
 
 namespace {

@@ -191,6 +191,7 @@ struct TScanCase {
 
 std::vector<TScanCase> ScanCases() {
   const std::string Exif = fixture::ExifSegment(DateTimeTiff());
+  const std::string Xmp = fixture::Segment(0xE1, std::string("http://ns.adobe.com/xap/1.0/\0<x/>", 33));
   const auto WithTiff = [](const std::string& Tiff) { return SOI + fixture::ExifSegment(Tiff) + EOI; };
   std::string BadMark = DateTimeTiff(), Lowercase = DateTimeTiff(TOrder::II), Magic43 = DateTimeTiff(),
               MagicSwapped = DateTimeTiff(TOrder::II);
@@ -223,8 +224,20 @@ std::vector<TScanCase> ScanCases() {
       {"EoiBeforeApp1", SOI + fixture::Jfif() + EOI + Exif, TOutcome::False},
       {"ScanDataBeforeApp1", SOI + fixture::Segment(0xDA, "\x01\x02") + "\x12\x34\x56" + Exif,
        TOutcome::False},
-      {"XmpApp1BeforeExif",
-       SOI + fixture::Segment(0xE1, std::string("http://ns.adobe.com/xap/1.0/\0<x/>", 33)) + Exif,
+      // APP1 segments without Exif data are skipped by their length, and the
+      // first Exif APP1 counts. After such a segment, a file that ends or
+      // breaks has no Exif data; it never raises.
+      {"XmpApp1BeforeExif", SOI + fixture::Jfif() + Xmp + Exif + EOI, TOutcome::True},
+      {"TwoOtherApp1sBeforeExif", SOI + Xmp + fixture::Segment(0xE1, "Other") + Exif, TOutcome::True},
+      {"EmptyApp1BeforeExif", SOI + "\xFF\xE1\x00\x02"s + Exif, TOutcome::True},
+      {"ExifWordNotZeroBeforeExif", SOI + fixture::Segment(0xE1, std::string("Exif\0\x01", 6)) + Exif,
+       TOutcome::True},
+      {"XmpApp1ThenEoi", SOI + Xmp + EOI + Exif, TOutcome::False},
+      {"XmpApp1ThenScanData", SOI + Xmp + "\x12\x34" + Exif, TOutcome::False},
+      {"XmpApp1ThenTheFileEnds", SOI + Xmp, TOutcome::False},
+      {"XmpApp1CutShort", SOI + Xmp.substr(0, 20), TOutcome::False},
+      {"XmpApp1ThenCutInExifHeader", SOI + Xmp + "\xFF\xE1\x00\x10"s + "Ex", TOutcome::False},
+      {"XmpApp1ThenCutInTiffHeader", SOI + Xmp + "\xFF\xE1\x00\x10"s + std::string("Exif\0\0MM\0", 9),
        TOutcome::False},
       {"LowercaseExifHeader", SOI + fixture::Segment(0xE1, std::string("exif\0\0", 6) + DateTimeTiff()),
        TOutcome::False},
