@@ -27,6 +27,9 @@ std::optional<TDirectoryKind> PointedKind(uint16_t Tag) {
   }
 }
 
+// Raised when the walk has spent its read budget; ReadIFD ends the walk.
+struct TBudgetSpent {};
+
 } // namespace
 
 void TvxExifStream::SetPosition(int64_t Value) {
@@ -35,16 +38,16 @@ void TvxExifStream::SetPosition(int64_t Value) {
   TvxFileStream::SetPosition(Value);
 }
 
-void TvxExifStream::ThrowBudgetSpent() { throw rtl::Exception("Exif data too large"); }
+void TvxExifStream::Overspend(int64_t End) {
+  ReadByteAt(End - 1);
+  throw TBudgetSpent();
+}
 
 int64_t TvxExifStream::LocateValue(const TEntry& E) {
   if (ShowsFieldAsItStands(E.Type, E.Count))
     return 0;
   SetPosition(SitsInField(E.Type, E.Count) ? E.Position + 8 : ExifBase + E.Value);
-  if (E.Count <= 0)
-    return 0;
-  Spend(E.Count * ElementSize(E.Type));
-  return E.Count * ElementSize(E.Type);
+  return E.Count <= 0 ? 0 : E.Count * ElementSize(E.Type);
 }
 
 void TvxExifStream::CheckValue(const TEntry& E) {
@@ -63,8 +66,10 @@ void TvxExifStream::FormatValue(const TEntry& E, std::string& Text) {
     AppendField(E.Value, Text);
     return;
   }
-  if (LocateValue(E) == 0)
+  const int64_t Bytes = LocateValue(E);
+  if (Bytes == 0)
     return;
+  Spend(Bytes, GetPosition() + Bytes);
   AppendValues(*this, E.Type, E.Count, Text);
 }
 
@@ -74,7 +79,14 @@ bool TvxExifStream::Keeps(std::string_view Name) const {
 }
 
 bool TvxExifStream::ReadIFD(int32_t Offset, TDirectoryKind Kind, rtl::TStringList& List) {
-  return ReadIFDAt(Offset, Kind, List, 1);
+  try {
+    return ReadIFDAt(Offset, Kind, List, 1);
+  } catch (const TBudgetSpent&) {
+    // The walk stops here, and what it read stands: the dates among it
+    // still name the file.
+    BudgetWasSpent = true;
+    return true;
+  }
 }
 
 bool TvxExifStream::ReadIFDAt(int32_t Offset, TDirectoryKind Kind, rtl::TStringList& List, int Depth) {
@@ -84,6 +96,8 @@ bool TvxExifStream::ReadIFDAt(int32_t Offset, TDirectoryKind Kind, rtl::TStringL
     return false;
   try {
     return ReadEntries(Start, Kind, List, Depth);
+  } catch (const TBudgetSpent&) {
+    throw; // ends the whole walk, not just this directory
   } catch (...) {
     return false;
   }
@@ -127,7 +141,8 @@ void TvxExifStream::AddEntry(const TEntry& E, TDirectoryKind Kind, rtl::TStringL
 bool TvxExifStream::ReadEntries(int64_t Start, TDirectoryKind Kind, rtl::TStringList& List, int Depth) {
   SetPosition(Start);
   const uint16_t N = ReadWord();
-  Spend(2 + 4 + 12 * static_cast<int64_t>(N));
+  const int64_t EntriesAndNext = 12 * static_cast<int64_t>(N) + 4;
+  Spend(2 + EntriesAndNext, GetPosition() + EntriesAndNext);
   for (uint16_t I = 0; I < N; ++I) {
     const TEntry E = ReadEntry();
     AddEntry(E, Kind, List, Depth);
@@ -150,6 +165,7 @@ bool TvxExifStream::ReadTiffBlock(const TvxSpan& Block, TDirectoryKind Kind, rtl
     return false;
   ExifBase = Block.Start;
   ExifLimit = Block.End - 1;
+  BudgetLeft = std::max(ReadBudget, Block.Size());
   SetPosition(Block.Start);
   switch (ReadWord()) {
   case 0x4949: // "II"
@@ -248,27 +264,24 @@ bool ReadJpegExif(TvxExifStream& S, int64_t Start, rtl::TStringList& List) {
   }
 }
 
-namespace {
-
-bool ReadExif(TvxExifStream& S, rtl::TStringList& List, std::span<const std::string> OnlyNames) {
-  S.OnlyNames = OnlyNames;
+bool ReadExifFromStream(TvxExifStream& S, rtl::TStringList& List) {
   if (S.Eof())
     return false;
   return ReadContainerExif(S, List);
 }
 
-} // namespace
-
 bool ReadExifInfo(const std::string& FileName, rtl::TStringList& List,
                   std::span<const std::string> OnlyNames) {
   TvxExifStream S(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
-  return ReadExif(S, List, OnlyNames);
+  S.OnlyNames = OnlyNames;
+  return ReadExifFromStream(S, List);
 }
 
 bool ReadExifInfoFromMemory(std::string_view Bytes, rtl::TStringList& List,
                             std::span<const std::string> OnlyNames) {
   TvxExifStream S(Bytes);
-  return ReadExif(S, List, OnlyNames);
+  S.OnlyNames = OnlyNames;
+  return ReadExifFromStream(S, List);
 }
 
 } // namespace exif

@@ -193,6 +193,40 @@ TEST_F(ContainerTest, ValuesPastTheBlockFailTheirDirectoryAndLinksThereEndTheCha
   }
 }
 
+// The read budget of a block larger than 1 MiB is the block's size: a TIFF
+// file lists its 1.6 MB ICC profile and the date after it, while values that
+// overlap still stop the walk once they cost the file's size, and the date
+// read before them stands.
+TEST_F(ContainerTest, ReadBudgetScalesWithTheBlock) {
+  constexpr uint32_t ProfileSize = 1'600'000, TagIccProfile = 0x8773;
+  for (const TOrder Order : {TOrder::II, TOrder::MM}) {
+    SCOPED_TRACE(Order);
+    TTiff T(Order);
+    T.Add(0, TagIccProfile, fixture::tUndefined, std::vector<uint32_t>(ProfileSize, 0xAB))
+        .Ascii(0, TagDateTime, "2001:10:05 12:34:56");
+    const std::string Tiff = T.Bytes(); // the stream reads it in place
+    TvxExifStream S(Tiff);
+    rtl::TStringList List;
+    EXPECT_TRUE(ReadExifFromStream(S, List));
+    EXPECT_FALSE(S.BudgetSpent());
+    ASSERT_EQ(List.Count(), 2);
+    EXPECT_EQ(List.ValueFromIndex(0).size(), size_t{ProfileSize} * 3 - 1);
+    EXPECT_EQ(List[1], "DateTime=2001:10:05 12:34:56");
+
+    TTiff Overlapping(Order);
+    Overlapping.Ascii(0, TagDateTime, "2001:10:05 12:34:56");
+    for (int I = 0; I < 10; ++I)
+      Overlapping.Raw(0, TagIccProfile, fixture::tUndefined, ProfileSize, 0x100);
+    const std::string File = Overlapping.Bytes() + std::string(ProfileSize + 0x100, '\0');
+    TvxExifStream Hostile(File);
+    List.Clear();
+    EXPECT_TRUE(ReadExifFromStream(Hostile, List));
+    EXPECT_TRUE(Hostile.BudgetSpent());
+    ASSERT_EQ(List.Count(), 2); // the file's size pays for one profile, not two
+    EXPECT_EQ(List[0], "DateTime=2001:10:05 12:34:56");
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Files beyond 4 GiB, written sparse: container walks use 64-bit positions,
 // while the IFD walk keeps its 32-bit signed offsets from the TIFF header.

@@ -51,25 +51,30 @@ std::ostream& operator<<(std::ostream& Os, TOutcome O) {
 struct TResult {
   TOutcome Outcome;
   Lines List;
+  bool BudgetSpent = false;
 };
 
 TResult ReadOnce(std::string_view Bytes, std::span<const std::string> OnlyNames) {
+  TvxExifStream S(Bytes);
+  S.OnlyNames = OnlyNames;
   rtl::TStringList List;
   try {
-    const bool Ok = ReadExifInfoFromMemory(Bytes, List, OnlyNames);
-    return {Ok ? TOutcome::True : TOutcome::False, {List.begin(), List.end()}};
+    const bool Ok = ReadExifFromStream(S, List);
+    return {Ok ? TOutcome::True : TOutcome::False, {List.begin(), List.end()}, S.BudgetSpent()};
   } catch (const rtl::EFOpenError&) {
     throw;
   } catch (const rtl::Exception& E) {
     EXPECT_EQ(E.GetMessage(), "Out of bounds");
-    return {TOutcome::OutOfBounds, {List.begin(), List.end()}};
+    return {TOutcome::OutOfBounds, {List.begin(), List.end()}, S.BudgetSpent()};
   }
 }
 
 // Every case also checks that a read for the date tags alone, which renames
 // use, ends the same way and keeps exactly the full read's lines of those
 // names (matched without regard to case), for one name and for several.
-// The reads come from memory: the same windowed reads as over a file.
+// When the full read ran out of its budget, the date read, which formats
+// less, may read on: it keeps the full read's date lines first. The reads
+// come from memory: the same windowed reads as over a file.
 TResult Read(const std::string& Bytes) {
   TResult Full = ReadOnce(Bytes, {});
   static const std::vector<std::string> DateTimeOnly = {"DateTime"};
@@ -82,6 +87,13 @@ TResult Read(const std::string& Bytes) {
       return std::any_of(Names->begin(), Names->end(),
                          [&](const std::string& N) { return rtl::SameName(LineName, N); });
     });
+    if (Full.BudgetSpent) {
+      EXPECT_EQ(
+          Lines(DateOnly.List.begin(),
+                DateOnly.List.begin() + static_cast<ptrdiff_t>(std::min(Dates.size(), DateOnly.List.size()))),
+          Dates);
+      continue;
+    }
     EXPECT_EQ(DateOnly.Outcome, Full.Outcome);
     EXPECT_EQ(DateOnly.List, Dates);
   }
@@ -1033,17 +1045,44 @@ TEST_F(JpegInfoTest, PointersNestedBeyondTheDepthLimitFail) {
 }
 
 // Entries whose values overlap can make the walk read far more than the file
-// holds; the read budget ends it.
-TEST_F(JpegInfoTest, ReadBudgetEndsTheWalk) {
+// holds; the read budget stops it, and what it read stands, a date among it.
+// The budget counts what is formatted: a read for the dates alone checks
+// the other values, which costs nothing, and finds the date after them.
+TEST_F(JpegInfoTest, ReadBudgetStopsTheWalkAndWhatWasReadStands) {
   constexpr uint32_t Count = 300000, Entries = 30;
   static_assert(int64_t{Count} * Entries > TvxExifStream::ReadBudget);
   TTiff T(TOrder::II);
+  T.Ascii(0, TagDateTime, "2001:10:05 12:34:56");
   for (uint32_t I = 0; I < Entries; ++I)
     T.Raw(0, TagImageDescription, fixture::tAscii, Count, 0);
+  T.Ascii(0, 0x9003, "2001:10:05 11:00:00");
+  const std::string Bytes = fixture::Jpeg(T.Bytes(), std::string(Count, '\0'));
   TResult R{};
-  EXPECT_LT(TimeOf([&] { R = Read(fixture::Jpeg(T.Bytes(), std::string(Count, '\0'))); }), Quickly);
-  EXPECT_EQ(R.Outcome, TOutcome::False);
-  EXPECT_EQ(R.List.size(), size_t{TvxExifStream::ReadBudget / Count});
+  EXPECT_LT(TimeOf([&] { R = Read(Bytes); }), Quickly);
+  EXPECT_EQ(R.Outcome, TOutcome::True);
+  EXPECT_TRUE(R.BudgetSpent);
+  ASSERT_EQ(R.List.size(), 1 + size_t{TvxExifStream::ReadBudget / Count});
+  EXPECT_EQ(R.List.front(), "DateTime=2001:10:05 12:34:56");
+
+  const std::vector<std::string> Dates = {"DateTimeOriginal", "DateTime"};
+  const TResult DatesOnly = ReadOnce(Bytes, Dates);
+  EXPECT_EQ(DatesOnly.Outcome, TOutcome::True);
+  EXPECT_FALSE(DatesOnly.BudgetSpent);
+  EXPECT_EQ(DatesOnly.List, (Lines{"DateTime=2001:10:05 12:34:56", "DateTimeOriginal=2001:10:05 11:00:00"}));
+}
+
+// A directory or value the budget cannot pay for and that reaches past the
+// file fails as reading it would: its directory fails, and the walk goes on.
+TEST_F(JpegInfoTest, ValuesPastTheFileFailTheirDirectoryWhateverTheBudget) {
+  TTiff T(TOrder::MM);
+  const int Exif = T.AddDirectory();
+  T.Ascii(0, TagMake, "m").Pointer(0, ExifPointer, Exif).Ascii(0, TagDateTime, "2001:10:05 12:34:56");
+  T.Ascii(Exif, 0x9003, "2001:10:05 11:00:00").Raw(Exif, 0x927C, fixture::tUndefined, 0x7FFFFFFF, 8);
+  const TResult R = Read(fixture::Jpeg(T.Bytes()));
+  EXPECT_EQ(R.Outcome, TOutcome::True);
+  EXPECT_FALSE(R.BudgetSpent);
+  EXPECT_EQ(R.List, (Lines{"Make=m", "DateTimeOriginal=2001:10:05 11:00:00", "Exif IFD=[ ERROR ]",
+                           "DateTime=2001:10:05 12:34:56"}));
 }
 
 // ---------------------------------------------------------------------------
