@@ -28,7 +28,8 @@ bool TvxChunkWalk::Next(TvxChunk& Chunk) {
   if (Pos >= Within.End)
     return false;
   Count.Step();
-  CheckedSpan(static_cast<uint64_t>(Pos), ChunkHeaderSize, Within, "Chunk header past the end of the RIFF data");
+  CheckedSpan(static_cast<uint64_t>(Pos), ChunkHeaderSize, Within,
+              "Chunk header past the end of the RIFF data");
   Stream.SetPosition(Pos);
   Stream.SetByteOrder(TByteOrder::BigEndian);
   Chunk.Type = static_cast<uint32_t>(Stream.ReadLong());
