@@ -24,12 +24,14 @@ constexpr uint32_t FourCC(const char (&Code)[5]) noexcept {
 enum class TvxFormat : uint8_t {
   Jpeg,   // anything else too: the JPEG reader judges it as always
   Tiff,   // TIFF and TIFF-based raw files (vxTiffFile)
-  Heif,   // HEIF, HEIC, AVIF: ISO base media files (vxHeif)
+  Heif,   // HEIF, HEIC, AVIF: ISO base media files of an image brand (vxHeif)
   Cr3,    // Canon CR3: ISO base media with 'crx ' brand (vxCr3)
+  Movie,  // MP4, MOV, M4V, 3GP, 3G2: any other ISO base media or QuickTime file (vxMovie)
   JpegXl, // JPEG XL container (vxJpegXl)
   Raf,    // Fujifilm RAF: an embedded JPEG (vxRaf)
   Png,    // (vxPng)
   WebP,   // RIFF WebP (vxWebP)
+  Avi,    // RIFF AVI (vxAvi)
 };
 
 // What a file's first bytes say it is; with Magic the TIFF magic number of a
@@ -49,5 +51,11 @@ bool ReadJpegXlExif(TvxExifStream& S, rtl::TStringList& List);
 bool ReadRafExif(TvxExifStream& S, rtl::TStringList& List);
 bool ReadPngExif(TvxExifStream& S, rtl::TStringList& List);
 bool ReadWebPExif(TvxExifStream& S, rtl::TStringList& List);
+// Movies hold no Exif block: their reader lists the places that keep the
+// recording time, then the DateTime line (see vxVideoDates.h). True once
+// the 'moov' box is found.
+bool ReadMovieExif(TvxExifStream& S, rtl::TStringList& List);
+// The same for AVI files; true once the header list is found.
+bool ReadAviExif(TvxExifStream& S, rtl::TStringList& List);
 
 } // namespace exif

@@ -40,10 +40,44 @@ constexpr TTiffSignature TiffSignatures[] = {
     {"IIRS", 0x5352},   {"MMOR", 0x4F52},   {{"IIU\0", 4}, 0x55},
 };
 
-TvxFormat DetectIsoBmff(const THead& Head) {
+// The brands that make an ISO base media file an image: HEIF's structural
+// brands and those of its HEVC and AVC images and sequences, MIAF's and
+// AVIF's. Every HEIF, HEIC and AVIF file names one of them.
+constexpr std::string_view ImageBrands[] = {"mif1", "mif2", "msf1", "miaf", "heic", "heix",
+                                            "heim", "heis", "hevc", "hevx", "hevm", "hevs",
+                                            "avci", "avcs", "avif", "avis", "avio"};
+
+// The box types a QuickTime movie without 'ftyp' starts with.
+constexpr std::string_view QuickTimeFirstBoxes[] = {"moov", "mdat", "wide", "free", "skip", "pnot"};
+
+// A file that starts with 'ftyp' is told by its brands: the major brand at
+// 8, then the compatible brands from 16 to the end of the box. They are
+// read from the window loaded when the file was opened, which holds any
+// real 'ftyp' box whole. A CR3 file's major brand is 'crx '; a file of an
+// image brand is HEIF; any other is a movie.
+TvxFormat DetectIsoBmff(TvxExifStream& S, const THead& Head) {
   if (StartsWith(Head, "crx ", 8))
     return TvxFormat::Cr3;
-  return TvxFormat::Heif;
+  const auto BoxSize =
+      static_cast<uint32_t>(static_cast<uint8_t>(Head[0]) << 24 | static_cast<uint8_t>(Head[1]) << 16 |
+                            static_cast<uint8_t>(Head[2]) << 8 | static_cast<uint8_t>(Head[3]));
+  const int64_t End = BoxSize < 8 ? S.GetWindowCount() : std::min<int64_t>(BoxSize, S.GetWindowCount());
+  TvxFormat Format = TvxFormat::Movie;
+  for (int64_t At = 8; At + 4 <= End && Format == TvxFormat::Movie; At += At == 8 ? 8 : 4) {
+    std::array<char, 4> Brand{};
+    for (int64_t I = 0; I < 4; ++I)
+      Brand[static_cast<size_t>(I)] = static_cast<char>(S.ReadByteAt(At + I));
+    const std::string_view Name(Brand.data(), Brand.size());
+    if (std::find(std::begin(ImageBrands), std::end(ImageBrands), Name) != std::end(ImageBrands))
+      Format = TvxFormat::Heif;
+  }
+  S.SetPosition(0);
+  return Format;
+}
+
+bool IsQuickTimeMovie(const THead& Head) {
+  return std::any_of(std::begin(QuickTimeFirstBoxes), std::end(QuickTimeFirstBoxes),
+                     [&](std::string_view Type) { return StartsWith(Head, Type, 4); });
 }
 
 } // namespace
@@ -56,7 +90,9 @@ TvxFormat DetectFormat(TvxExifStream& S, uint16_t& Magic) {
       return TvxFormat::Tiff;
     }
   if (StartsWith(Head, "ftyp", 4))
-    return DetectIsoBmff(Head);
+    return DetectIsoBmff(S, Head);
+  if (IsQuickTimeMovie(Head))
+    return TvxFormat::Movie;
   if (StartsWith(Head, {"\0\0\0\x0CJXL \r\n\x87\n", 12}))
     return TvxFormat::JpegXl;
   if (StartsWith(Head, "FUJIFILMCCD-RAW "))
@@ -65,6 +101,8 @@ TvxFormat DetectFormat(TvxExifStream& S, uint16_t& Magic) {
     return TvxFormat::Png;
   if (StartsWith(Head, "RIFF") && StartsWith(Head, "WEBP", 8))
     return TvxFormat::WebP;
+  if (StartsWith(Head, "RIFF") && StartsWith(Head, "AVI ", 8))
+    return TvxFormat::Avi;
   return TvxFormat::Jpeg;
 }
 
@@ -86,6 +124,10 @@ bool ReadDetected(TvxExifStream& S, TvxFormat Format, uint16_t Magic, rtl::TStri
     return ReadPngExif(S, List);
   case TvxFormat::WebP:
     return ReadWebPExif(S, List);
+  case TvxFormat::Movie:
+    return ReadMovieExif(S, List);
+  case TvxFormat::Avi:
+    return ReadAviExif(S, List);
   case TvxFormat::Jpeg:
     break;
   }

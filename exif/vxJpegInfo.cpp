@@ -27,6 +27,9 @@ std::optional<TDirectoryKind> PointedKind(uint16_t Tag) {
   }
 }
 
+// Raised when the walk has spent its read budget; ReadIFD ends the walk.
+struct TBudgetSpent {};
+
 } // namespace
 
 void TvxExifStream::SetPosition(int64_t Value) {
@@ -35,16 +38,16 @@ void TvxExifStream::SetPosition(int64_t Value) {
   TvxFileStream::SetPosition(Value);
 }
 
-void TvxExifStream::ThrowBudgetSpent() { throw rtl::Exception("Exif data too large"); }
+void TvxExifStream::Overspend(int64_t End) {
+  ReadByteAt(End - 1);
+  throw TBudgetSpent();
+}
 
 int64_t TvxExifStream::LocateValue(const TEntry& E) {
   if (ShowsFieldAsItStands(E.Type, E.Count))
     return 0;
   SetPosition(SitsInField(E.Type, E.Count) ? E.Position + 8 : ExifBase + E.Value);
-  if (E.Count <= 0)
-    return 0;
-  Spend(E.Count * ElementSize(E.Type));
-  return E.Count * ElementSize(E.Type);
+  return E.Count <= 0 ? 0 : E.Count * ElementSize(E.Type);
 }
 
 void TvxExifStream::CheckValue(const TEntry& E) {
@@ -63,8 +66,10 @@ void TvxExifStream::FormatValue(const TEntry& E, std::string& Text) {
     AppendField(E.Value, Text);
     return;
   }
-  if (LocateValue(E) == 0)
+  const int64_t Bytes = LocateValue(E);
+  if (Bytes == 0)
     return;
+  Spend(Bytes, GetPosition() + Bytes);
   AppendValues(*this, E.Type, E.Count, Text);
 }
 
@@ -74,7 +79,14 @@ bool TvxExifStream::Keeps(std::string_view Name) const {
 }
 
 bool TvxExifStream::ReadIFD(int32_t Offset, TDirectoryKind Kind, rtl::TStringList& List) {
-  return ReadIFDAt(Offset, Kind, List, 1);
+  try {
+    return ReadIFDAt(Offset, Kind, List, 1);
+  } catch (const TBudgetSpent&) {
+    // The walk stops here, and what it read stands: the dates among it
+    // still name the file.
+    BudgetWasSpent = true;
+    return true;
+  }
 }
 
 bool TvxExifStream::ReadIFDAt(int32_t Offset, TDirectoryKind Kind, rtl::TStringList& List, int Depth) {
@@ -84,6 +96,8 @@ bool TvxExifStream::ReadIFDAt(int32_t Offset, TDirectoryKind Kind, rtl::TStringL
     return false;
   try {
     return ReadEntries(Start, Kind, List, Depth);
+  } catch (const TBudgetSpent&) {
+    throw; // ends the whole walk, not just this directory
   } catch (...) {
     return false;
   }
@@ -127,20 +141,21 @@ void TvxExifStream::AddEntry(const TEntry& E, TDirectoryKind Kind, rtl::TStringL
 bool TvxExifStream::ReadEntries(int64_t Start, TDirectoryKind Kind, rtl::TStringList& List, int Depth) {
   SetPosition(Start);
   const uint16_t N = ReadWord();
-  Spend(2 + 4 + 12 * static_cast<int64_t>(N));
+  const int64_t EntriesAndNext = 12 * static_cast<int64_t>(N) + 4;
+  Spend(2 + EntriesAndNext, GetPosition() + EntriesAndNext);
   for (uint16_t I = 0; I < N; ++I) {
     const TEntry E = ReadEntry();
     AddEntry(E, Kind, List, Depth);
     SetPosition(E.Position + 12);
   }
-  // A negative offset is followed like any other: it points before
-  // ExifBase, and the walk fails there unless real bytes lie there.
+  // A link out of the block, or to a directory that fails, ends the chain
+  // there: this directory and those before it keep their lines and their
+  // result. A negative offset is followed like any other: it points before
+  // ExifBase, and the chain ends there unless real bytes lie there.
   const int32_t Next = ReadLong();
-  if (ExifBase + Next > ExifLimit)
-    return false;
-  if (Next == 0)
-    return true;
-  return ReadIFDAt(Next, Kind, List, Depth + 1);
+  if (Next != 0 && ExifBase + Next <= ExifLimit)
+    ReadIFDAt(Next, Kind, List, Depth + 1);
+  return true;
 }
 
 bool TvxExifStream::ReadTiffBlock(const TvxSpan& Block, TDirectoryKind Kind, rtl::TStringList& List,
@@ -150,6 +165,7 @@ bool TvxExifStream::ReadTiffBlock(const TvxSpan& Block, TDirectoryKind Kind, rtl
     return false;
   ExifBase = Block.Start;
   ExifLimit = Block.End - 1;
+  BudgetLeft = std::max(ReadBudget, Block.Size());
   SetPosition(Block.Start);
   switch (ReadWord()) {
   case 0x4949: // "II"
@@ -169,15 +185,18 @@ bool TvxExifStream::ReadTiffBlock(const TvxSpan& Block, TDirectoryKind Kind, rtl
 
 namespace {
 
-// Moves S from Start past the first APP1 marker; false when the file is no
-// JPEG file or its markers end first. Only the first APP1 segment counts:
-// when it holds no Exif data (XMP, say), a later one is not looked for. Each
-// marker must start straight after the segment before it: fill bytes (0xFF)
-// in front of a marker are not skipped, so such a file reads as having none.
-bool SkipToFirstApp1(TvxExifStream& S, int64_t Start) {
-  S.SetPosition(Start);
-  if (S.ReadWord() != 0xFFD8)
-    return false;
+// Where the segment whose 16-bit length word lies at LengthAt ends: the
+// length counts itself, and (Length - 2) mod 65536 is taken as the
+// mathematical remainder, so lengths 0 and 1 wrap to 65534 and 65535 bytes.
+int64_t SegmentEnd(int64_t LengthAt, uint16_t Length) {
+  return LengthAt + 2 + (Length + 0x10000 - 2) % 0x10000;
+}
+
+// Moves S, which stands on a marker, past the next APP1 marker; false when
+// the markers end first. Each marker must start straight after the segment
+// before it: fill bytes (0xFF) in front of a marker are not skipped, so such
+// a file reads as having none.
+bool SkipToApp1(TvxExifStream& S) {
   for (;;) {
     if (S.ReadByte() != 0xFF)
       return false;
@@ -186,54 +205,83 @@ bool SkipToFirstApp1(TvxExifStream& S, int64_t Start) {
       return false;
     if (Marker == 0xE1)
       return true;
-    const uint16_t Length = S.ReadWord();
-    // (Length - 2) mod 65536 as the mathematical remainder: lengths 0 and 1 wrap.
-    S.SetPosition(S.GetPosition() + ((Length + 0x10000 - 2) % 0x10000));
+    const int64_t LengthAt = S.GetPosition();
+    S.SetPosition(SegmentEnd(LengthAt, S.ReadWord()));
   }
 }
 
-// Reads the APP1 length and the "Exif\0\0" header that opens the segment;
-// false for another header. The length only asks the system for the
-// segment ahead of the walk: it bounds nothing, since the section limit and
-// the reads themselves do, so a wrong length changes no result.
-bool ReadApp1Header(TvxExifStream& S) {
+// Reads the APP1 length and the header that opens the segment: true, with S
+// on the TIFF header, for "Exif\0\0". End receives where the segment ends.
+// The length only asks the system for the segment ahead of the walk and
+// tells where a segment without Exif data ends: it bounds nothing, since
+// the section limit and the reads themselves do.
+bool ReadApp1Header(TvxExifStream& S, int64_t& End) {
+  const int64_t LengthAt = S.GetPosition();
   const uint16_t SegmentLength = S.ReadWord();
+  End = SegmentEnd(LengthAt, SegmentLength);
   S.WillNeed(S.GetPosition(), static_cast<int64_t>(SegmentLength) - 2);
   std::string Header(4, '\0');
   S.ReadBytes(Header, 4);
   return Header == "Exif" && S.ReadWord() == 0;
 }
 
-} // namespace
+// The first APP1 segment with Exif data from End on, S on its TIFF header.
+bool FindLaterExifApp1(TvxExifStream& S, int64_t End) {
+  for (;;) {
+    S.SetPosition(End);
+    if (!SkipToApp1(S))
+      return false;
+    if (ReadApp1Header(S, End))
+      return true;
+  }
+}
 
-bool ReadJpegExif(TvxExifStream& S, int64_t Start, rtl::TStringList& List) {
-  if (!SkipToFirstApp1(S, Start) || !ReadApp1Header(S))
-    return false;
+// The TIFF structure at S's position, inside the 64 KiB of its segment.
+bool ReadExifSegment(TvxExifStream& S, rtl::TStringList& List) {
   const int64_t Base = S.GetPosition();
   return S.ReadTiffBlock({Base, Base + TvxExifStream::SectionLimit + 1}, TDirectoryKind::Main, List);
 }
 
-namespace {
+} // namespace
 
-bool ReadExif(TvxExifStream& S, rtl::TStringList& List, std::span<const std::string> OnlyNames) {
-  S.OnlyNames = OnlyNames;
+bool ReadJpegExif(TvxExifStream& S, int64_t Start, rtl::TStringList& List) {
+  S.SetPosition(Start);
+  if (S.ReadWord() != 0xFFD8 || !SkipToApp1(S))
+    return false;
+  int64_t End = 0;
+  if (ReadApp1Header(S, End))
+    return ReadExifSegment(S, List);
+  // An APP1 segment without Exif data (XMP, say) is skipped, and a later
+  // Exif APP1 counts. A file that ends or breaks from here on has no Exif
+  // data, as it had when only the first APP1 counted: never the error that
+  // a file cut in its first segment raises.
+  try {
+    return FindLaterExifApp1(S, End) && ReadExifSegment(S, List);
+  } catch (const rtl::EReadError&) {
+    throw;
+  } catch (const rtl::Exception&) {
+    return false;
+  }
+}
+
+bool ReadExifFromStream(TvxExifStream& S, rtl::TStringList& List) {
   if (S.Eof())
     return false;
   return ReadContainerExif(S, List);
 }
 
-} // namespace
-
 bool ReadExifInfo(const std::string& FileName, rtl::TStringList& List,
                   std::span<const std::string> OnlyNames) {
   TvxExifStream S(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
-  return ReadExif(S, List, OnlyNames);
+  S.OnlyNames = OnlyNames;
+  return ReadExifFromStream(S, List);
 }
 
 bool ReadExifInfoFromMemory(std::string_view Bytes, rtl::TStringList& List,
                             std::span<const std::string> OnlyNames) {
   TvxExifStream S(Bytes);
-  return ReadExif(S, List, OnlyNames);
+  S.OnlyNames = OnlyNames;
+  return ReadExifFromStream(S, List);
 }
 
 } // namespace exif

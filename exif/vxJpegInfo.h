@@ -25,7 +25,11 @@ public:
   void SetPosition(int64_t Value) override;
 
   // Reads the directory at ExifBase + Offset, the directories it points to
-  // and those chained after it. Never raises; false when any of it failed.
+  // and those chained after it. Never raises. False when that directory
+  // failed (lines read before the failure stay); a directory it points to
+  // that fails gives an error line instead, and a chained one that fails
+  // ends the chain there. When the read budget runs out, the walk stops
+  // and the result is true: the lines read stand.
   bool ReadIFD(int32_t Offset, TDirectoryKind Kind, rtl::TStringList& List);
 
   // Reads the TIFF structure that fills Block, the file offsets [Start, End)
@@ -42,7 +46,7 @@ public:
   int64_t ExifBase = 0;
   // No bound until a container sets it; then the last byte of its Exif
   // block, ExifBase + SectionLimit for a JPEG file. Next-directory offsets
-  // above ExifLimit - ExifBase fail their directory.
+  // above ExifLimit - ExifBase end the chain.
   int64_t ExifLimit = NoLimit;
   static constexpr int64_t NoLimit = std::numeric_limits<int64_t>::max();
   // The farthest offset from ExifBase a JPEG file's Exif data can reach: it
@@ -55,9 +59,17 @@ public:
 
   // Directories deeper than this fail unread (IFD0 is level 1).
   static constexpr int MaxDepth = 64;
-  // Bytes the directory walk may read in one file before it gives up; real
-  // Exif data fits in one 64 KiB segment, so only hostile files reach it.
+  // What the walk of one Exif block may read before it stops: the bytes of
+  // the directories it reads and of the values it formats; values it only
+  // checks (pointers, and in renames every tag but the dates) cost nothing,
+  // as checking one reads two bytes. Real Exif data fits in one 64 KiB
+  // segment, so only hostile files with overlapping values reach 1 MiB. A
+  // larger block (a TIFF file is one) gets its own size: the directories
+  // and values of a real file do not overlap, so its walk reads no byte
+  // twice.
   static constexpr int64_t ReadBudget = 1024 * 1024;
+  // Whether a walk stopped because it spent its budget.
+  bool BudgetSpent() const noexcept { return BudgetWasSpent; }
 
 private:
   bool ReadIFDAt(int32_t Offset, TDirectoryKind Kind, rtl::TStringList& List, int Depth);
@@ -73,24 +85,28 @@ private:
   TEntry ReadEntry();
   // Adds the line of one entry to List, or reads the directory it points to.
   void AddEntry(const TEntry& E, TDirectoryKind Kind, rtl::TStringList& List, int Depth);
-  // Moves to the value of E (of a type the standard defines) and charges
-  // its bytes to the read budget; returns how many bytes to read there, 0
-  // when there is nothing to read.
+  // Moves to the value of E (of a type the standard defines); returns how
+  // many bytes to read there, 0 when there is nothing to read.
   int64_t LocateValue(const TEntry& E);
-  // Appends the value text of E to Text.
+  // Appends the value text of E to Text, charging its bytes to the budget.
   void FormatValue(const TEntry& E, std::string& Text);
   // For a value that is not shown: checks that it can be read, with the
   // outcome that formatting it would have, and appends nothing.
   void CheckValue(const TEntry& E);
-  void Spend(int64_t Bytes) {
+  // Charges the budget with Bytes, those of a directory or value that ends
+  // before the file offset End.
+  void Spend(int64_t Bytes, int64_t End) {
     if (Bytes > BudgetLeft)
-      ThrowBudgetSpent();
+      Overspend(End);
     BudgetLeft -= Bytes;
   }
-  [[noreturn]] static void ThrowBudgetSpent();
+  // A directory or value that reaches past the file fails as reading it
+  // would; one that does not ends the walk.
+  [[noreturn]] void Overspend(int64_t End);
 
   std::unordered_set<int64_t> VisitedDirectories;
   int64_t BudgetLeft = ReadBudget;
+  bool BudgetWasSpent = false;
 };
 
 // Reads a JPEG file's Exif data, the file starting at Start: the marker
@@ -98,17 +114,23 @@ private:
 bool ReadJpegExif(TvxExifStream& S, int64_t Start, rtl::TStringList& List);
 
 // True when FileName holds an Exif block in a format the reader knows (see
-// vxContainers.h; a JPEG file's Exif APP1 segment) and IFD0 with its chain was
-// read without failure; List receives one line per tag either way. Errors
-// outside the directory walk (the file cannot be opened, it ends during the
-// marker scan or the header) are raised to the caller. With OnlyNames, List
-// receives only the lines of those names; every value is still read, so the
-// result and those lines are what a full read gives.
+// vxContainers.h; a JPEG file's Exif APP1 segment) and IFD0 was read
+// without failure (see ReadIFD); List receives one line per tag either way.
+// Errors outside the directory walk (the file cannot be opened, it ends
+// during the marker scan or the header of its first APP1 segment) are
+// raised to the caller. With OnlyNames, List receives only the lines of
+// those names; every value is still read, so the result and those lines
+// are what a full read gives, unless the full read ran out of its read
+// budget (it formats more): then the lines it gave come first.
 bool ReadExifInfo(const std::string& FileName, rtl::TStringList& List,
                   std::span<const std::string> OnlyNames = {});
 // The same over a file's bytes held in memory: nothing is opened. Tests and
 // the fuzzer read this way.
 bool ReadExifInfoFromMemory(std::string_view Bytes, rtl::TStringList& List,
                             std::span<const std::string> OnlyNames = {});
+// The same over a stream, keeping the lines S.OnlyNames names (all when it
+// is empty). Tests and the fuzzer read this way to see how the walk ended
+// (S.BudgetSpent()).
+bool ReadExifFromStream(TvxExifStream& S, rtl::TStringList& List);
 
 } // namespace exif

@@ -3,6 +3,7 @@
 // writers put "Exif\0\0" before it).
 #include "vxBounds.h"
 #include "vxContainers.h"
+#include "vxRiff.h"
 
 #include <string>
 
@@ -10,44 +11,9 @@ namespace exif {
 
 namespace {
 
-// "RIFF", the RIFF size, "WEBP".
-constexpr int64_t RiffHeaderSize = 12;
-// Type and size before the data.
-constexpr int64_t ChunkHeaderSize = 8;
 // A WebP file has a handful of chunks; animations have one per frame, and
 // ten thousand frames is far more than any real one.
 constexpr int64_t MaxChunks = 10000;
-
-// The RIFF payload, checked against the file.
-TvxSpan RiffSpan(TvxExifStream& S, const TvxSpan& File) {
-  CheckedSpan(0, RiffHeaderSize, File, "RIFF header past the end of the file");
-  S.SetByteOrder(TByteOrder::LittleEndian);
-  S.SetPosition(4);
-  const auto Size = static_cast<uint32_t>(S.ReadLong());
-  return CheckedSpan(8, Size, File, "RIFF size past the end of the file");
-}
-
-bool FindExifChunk(TvxExifStream& S, const TvxSpan& Riff, TvxSpan& Data) {
-  TvxLimit Chunks(MaxChunks, "Too many chunks");
-  for (int64_t Pos = RiffHeaderSize; Pos < Riff.End;) {
-    Chunks.Step();
-    CheckedSpan(static_cast<uint64_t>(Pos), ChunkHeaderSize, Riff,
-                "Chunk header past the end of the RIFF data");
-    S.SetPosition(Pos);
-    S.SetByteOrder(TByteOrder::BigEndian);
-    const auto Type = static_cast<uint32_t>(S.ReadLong());
-    S.SetByteOrder(TByteOrder::LittleEndian);
-    const auto Size = static_cast<uint32_t>(S.ReadLong());
-    const TvxSpan Chunk = CheckedSpan(static_cast<uint64_t>(Pos + ChunkHeaderSize), Size, Riff,
-                                      "Chunk past the end of the RIFF data");
-    if (Type == FourCC("EXIF")) {
-      Data = Chunk;
-      return true;
-    }
-    Pos = Chunk.End + (Size & 1); // chunks are padded to an even size
-  }
-  return false;
-}
 
 // The start of the TIFF header: after "Exif\0\0" when the chunk begins so.
 int64_t TiffStart(TvxExifStream& S, const TvxSpan& Data) {
@@ -62,11 +28,15 @@ int64_t TiffStart(TvxExifStream& S, const TvxSpan& Data) {
 } // namespace
 
 bool ReadWebPExif(TvxExifStream& S, rtl::TStringList& List) {
-  const TvxSpan Riff = RiffSpan(S, WholeFile(S.GetFileSize()));
-  TvxSpan Data;
-  if (!FindExifChunk(S, Riff, Data))
+  const TvxSpan File = WholeFile(S.GetFileSize());
+  uint32_t Size = 0;
+  ReadRiffHeader(S, File, Size);
+  const TvxSpan Riff = CheckedSpan(8, Size, File, "RIFF size past the end of the file");
+  TvxChunkWalk Chunks(S, {RiffHeaderSize, Riff.End}, MaxChunks);
+  TvxChunk Exif;
+  if (!Chunks.Find(FourCC("EXIF"), Exif))
     return false;
-  return S.ReadTiffBlock({TiffStart(S, Data), Data.End}, TDirectoryKind::Main, List);
+  return S.ReadTiffBlock({TiffStart(S, Exif.Data), Exif.Data.End}, TDirectoryKind::Main, List);
 }
 
 } // namespace exif

@@ -24,13 +24,20 @@ namespace {
   std::abort();
 }
 
-// How one read ended: its result, or the message it raised.
-std::string Outcome(std::string_view Bytes, rtl::TStringList& List, std::span<const std::string> OnlyNames) {
+// How one read ended: its result, or the message it raised. BudgetSpent
+// tells whether the walk stopped on its read budget.
+std::string Outcome(std::string_view Bytes, rtl::TStringList& List, std::span<const std::string> OnlyNames,
+                    bool& BudgetSpent) {
   List.Clear();
+  exif::TvxExifStream S(Bytes);
+  S.OnlyNames = OnlyNames;
   try {
-    return exif::ReadExifInfoFromMemory(Bytes, List, OnlyNames) ? "true" : "false";
+    const bool Result = exif::ReadExifFromStream(S, List);
+    BudgetSpent = S.BudgetSpent();
+    return Result ? "true" : "false";
   } catch (const rtl::Exception& E) {
     // Truncated marker scan or header: raised to the caller by design.
+    BudgetSpent = S.BudgetSpent();
     return E.GetMessage();
   }
 }
@@ -43,16 +50,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   static rtl::TStringList Dates;
   const std::string_view Bytes(reinterpret_cast<const char*>(Data), Size);
 
-  const std::string Full = Outcome(Bytes, List, {});
+  bool FullSpent = false, DatesSpent = false;
+  const std::string Full = Outcome(Bytes, List, {}, FullSpent);
   for (const std::string& Line : List)
     if (Line.find('=') == std::string::npos)
       Fail("line without '=': " + Line);
 
   // Renames read the date tags alone; that must end as the full read does
   // and keep exactly its lines of those names, in order. Names in other
-  // case must match as the list's lookups do.
+  // case must match as the list's lookups do. When the full read spent its
+  // read budget, the date read, which formats less, may read on: its first
+  // lines are still the full read's.
   static const std::string DateNames[] = {"DateTimeOriginal", "datetimedigitized", "DateTime"};
-  if (Outcome(Bytes, Dates, DateNames) != Full)
+  if (Outcome(Bytes, Dates, DateNames, DatesSpent) != Full && !FullSpent)
     Fail("reading only the dates ended differently");
   int32_t D = 0;
   for (int32_t I = 0; I < List.Count(); ++I) {
@@ -62,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     if (IsDate && (D >= Dates.Count() || Dates[D++] != List[I]))
       Fail("reading only the dates gave other lines");
   }
-  if (D != Dates.Count())
+  if (D != Dates.Count() && !FullSpent)
     Fail("reading only the dates gave more lines");
   return 0;
 }

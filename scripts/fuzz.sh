@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Builds the fuzz preset and fuzzes the Exif reader for the given number of
 # seconds (default 60) in one process, starting from a fresh copy of the
-# committed photos plus the seeds the tests' fixture builds, so that
+# committed photos and videos plus the seeds the tests' fixture builds, so that
 # fuzz/corpus/ never changes. Exits non-zero on any crash, hang, leak or
 # memory blow-up; the reproducer is left in build/fuzz-work/artifacts/.
 set -euo pipefail
@@ -21,6 +21,7 @@ work=build/fuzz-work
 rm -rf "$work"
 mkdir -p "$work/corpus" "$work/artifacts"
 cp fuzz/corpus/* "$work/corpus/"
+cp tests/videos/*.{mp4,mov,m4v,3gp,3g2,avi} "$work/corpus/"
 build/fuzz/fuzz/make_fuzz_seeds "$work/corpus"
 
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}

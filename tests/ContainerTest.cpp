@@ -165,10 +165,11 @@ TEST_F(ContainerTest, DirectoriesBeyond64KiBAreReadWhereTheBlockHoldsThem) {
   }
 }
 
-TEST_F(ContainerTest, ValuesAndDirectoriesPastTheBlockFailTheirDirectory) {
+TEST_F(ContainerTest, ValuesPastTheBlockFailTheirDirectoryAndLinksThereEndTheChain) {
   // An ASCII value of 8 bytes, and IFD1, just past the end of the TIFF
   // bytes: inside a TIFF file with more bytes after them, outside the block
-  // of every other container, where the container's own bytes follow.
+  // of every other container, where the container's own bytes follow. The
+  // value fails IFD0; the link ends the chain, and IFD0 stands.
   for (const bool Directory : {false, true}) {
     SCOPED_TRACE(Directory ? "next directory" : "value");
     const auto Build = [&](uint32_t Field) {
@@ -186,9 +187,43 @@ TEST_F(ContainerTest, ValuesAndDirectoriesPastTheBlockFailTheirDirectory) {
     for (const std::string& File :
          {fixture::Png(Tiff), fixture::WebP(Tiff), fixture::Heif(Tiff), fixture::JpegXl(Tiff)}) {
       const TResult R = Read(File + std::string(64, '\0'));
-      EXPECT_FALSE(R.Ok);
+      EXPECT_EQ(R.Ok, Directory);
       EXPECT_EQ(R.List, Lines{"DateTime=2001:10:05 12:34:56"});
     }
+  }
+}
+
+// The read budget of a block larger than 1 MiB is the block's size: a TIFF
+// file lists its 1.6 MB ICC profile and the date after it, while values that
+// overlap still stop the walk once they cost the file's size, and the date
+// read before them stands.
+TEST_F(ContainerTest, ReadBudgetScalesWithTheBlock) {
+  constexpr uint32_t ProfileSize = 1'600'000, TagIccProfile = 0x8773;
+  for (const TOrder Order : {TOrder::II, TOrder::MM}) {
+    SCOPED_TRACE(Order);
+    TTiff T(Order);
+    T.Add(0, TagIccProfile, fixture::tUndefined, std::vector<uint32_t>(ProfileSize, 0xAB))
+        .Ascii(0, TagDateTime, "2001:10:05 12:34:56");
+    const std::string Tiff = T.Bytes(); // the stream reads it in place
+    TvxExifStream S(Tiff);
+    rtl::TStringList List;
+    EXPECT_TRUE(ReadExifFromStream(S, List));
+    EXPECT_FALSE(S.BudgetSpent());
+    ASSERT_EQ(List.Count(), 2);
+    EXPECT_EQ(List.ValueFromIndex(0).size(), size_t{ProfileSize} * 3 - 1);
+    EXPECT_EQ(List[1], "DateTime=2001:10:05 12:34:56");
+
+    TTiff Overlapping(Order);
+    Overlapping.Ascii(0, TagDateTime, "2001:10:05 12:34:56");
+    for (int I = 0; I < 10; ++I)
+      Overlapping.Raw(0, TagIccProfile, fixture::tUndefined, ProfileSize, 0x100);
+    const std::string File = Overlapping.Bytes() + std::string(ProfileSize + 0x100, '\0');
+    TvxExifStream Hostile(File);
+    List.Clear();
+    EXPECT_TRUE(ReadExifFromStream(Hostile, List));
+    EXPECT_TRUE(Hostile.BudgetSpent());
+    ASSERT_EQ(List.Count(), 2); // the file's size pays for one profile, not two
+    EXPECT_EQ(List[0], "DateTime=2001:10:05 12:34:56");
   }
 }
 
@@ -292,9 +327,6 @@ std::vector<THostileCase> HostileCases() {
   const auto Item = [](uint16_t Method, const std::string& Base, const std::string& Extent) {
     return "\0\x02"s + std::string{'\0', static_cast<char>(Method)} + "\0\0"s + Base + "\0\x01"s + Extent;
   };
-  // IFD0 chained to itself.
-  const std::string LoopTiff =
-      TTiff(TOrder::II).Ascii(0, TagDateTime, "2001:10:05 12:34:56").NextRaw(0, 8).Bytes();
   const std::string Png = fixture::Png(Tiff), WebP = fixture::WebP(Tiff),
                     Raf = fixture::Raf(fixture::Jpeg(Tiff));
   const auto Flood = [](const std::string& Head, const std::string& Unit, size_t N) {
@@ -308,7 +340,6 @@ std::vector<THostileCase> HostileCases() {
       {"TiffHeaderOnly", "II*\0"s},
       {"TiffIfd0PastTheEnd", "MM\0*\0\0\x10\0"s},
       {"TiffIfd0AtTheLargestOffset", "MM\0*\x7F\xFF\xFF\xFF"s},
-      {"TiffIfd0ChainedToItself", LoopTiff},
       // HEIF boxes.
       {"HeifFtypOnly", Ftyp},
       {"HeifFirstBoxNotFtyp", Replace(Heic, "ftyp", "free")},
@@ -335,7 +366,6 @@ std::vector<THostileCase> HostileCases() {
       {"HeifOffsetsOverflow64Bits",
        HeifWithIloc(Tiff, "\x88\x80\0\x01"s + Item(0, std::string(8, '\xFF'), std::string(16, '\xFF')))},
       {"HeifTiffOffsetPastTheItem", Replace(Heic, BE32(0) + "MM", BE32(0xFFFFFFF0) + "MM")},
-      {"HeifTiffChainedToItself", fixture::Heif(LoopTiff)},
       {"HeifMillionsOfBoxes", Flood(Ftyp, Box("free", ""), 200000) + Heic.substr(Ftyp.size())},
       {"HeifMillionsOfInfe",
        Ftyp + FullBox("meta", 0,
@@ -383,6 +413,18 @@ TEST_P(HostileTest, IsFalseWithoutRaisingAndQuickly) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileTest, testing::ValuesIn(HostileCases()),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+// IFD0 chained to itself: the link ends the chain, in a TIFF file as in the
+// other containers, and IFD0 stands.
+TEST_F(ContainerTest, DirectoryChainedToItselfEndsTheChain) {
+  const std::string LoopTiff =
+      TTiff(TOrder::II).Ascii(0, TagDateTime, "2001:10:05 12:34:56").NextRaw(0, 8).Bytes();
+  for (const std::string& File : {LoopTiff, fixture::Heif(LoopTiff), fixture::Png(LoopTiff)}) {
+    const TResult R = Read(File);
+    EXPECT_TRUE(R.Ok);
+    EXPECT_EQ(R.List, Lines{"DateTime=2001:10:05 12:34:56"});
+  }
+}
 
 // Every container cut at every length: false or true, never an error, and
 // true only with every line. (A single byte matches no signature and goes to

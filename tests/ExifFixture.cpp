@@ -2,6 +2,7 @@
 #include "ExifFixture.h"
 
 #include <bit>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <stdexcept>
@@ -460,6 +461,29 @@ void WriteSparse(const std::filesystem::path& Path, int64_t Size, const TPieces&
   if (!Out)
     throw std::runtime_error("cannot write " + Path.string());
 }
+
+namespace {
+
+void SetZone(const std::optional<std::string>& Zone) {
+#ifdef _WIN32
+  _putenv_s("TZ", Zone ? Zone->c_str() : "");
+#else
+  if (Zone)
+    setenv("TZ", Zone->c_str(), 1);
+  else
+    unsetenv("TZ");
+#endif
+}
+
+} // namespace
+
+TTimeZone::TTimeZone(const char* Zone) {
+  if (const char* Now = std::getenv("TZ"))
+    Old = Now;
+  SetZone(std::string(Zone));
+}
+
+TTimeZone::~TTimeZone() { SetZone(Old); }
 
 TTempDir::TTempDir() {
   // Random names keep test processes that run in parallel apart.

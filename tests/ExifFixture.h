@@ -191,6 +191,19 @@ std::string RichCr3(TOrder Order);
 // fuzz/corpus/.
 std::vector<std::pair<std::string, std::string>> FuzzSeeds();
 
+// Sets TZ, the time zone of the C library's local time, for as long as the
+// object lives ("UTC0", "JST-9"); the old setting comes back after.
+class TTimeZone {
+public:
+  explicit TTimeZone(const char* Zone);
+  ~TTimeZone();
+  TTimeZone(const TTimeZone&) = delete;
+  TTimeZone& operator=(const TTimeZone&) = delete;
+
+private:
+  std::optional<std::string> Old;
+};
+
 // A fresh directory under the system's temporary directory, removed with
 // everything in it when the object goes.
 class TTempDir {

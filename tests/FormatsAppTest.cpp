@@ -4,6 +4,7 @@
 #include "AppTestTree.h"
 #include "ExifFixture.h"
 #include "Platform.h"
+#include "VideoFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,51 @@ TEST(Formats, MixedFolderWithSidecarsIsRenamedConsistently) {
   }
   std::sort(Names.begin(), Names.end());
   EXPECT_EQ(T.Entries(), Names);
+}
+
+} // namespace
+
+namespace {
+
+// A phone's folder: a Live Photo (HEIC and MOV of the same moment), a video
+// known only by its movie header's UTC time, and a camera's AVI. One run
+// names each after its time, the MP4 in the zone of TZ; with "-o" the
+// videos, which have no capture time of their own, fall back to DateTime.
+TEST(Formats, VideosAreNamedAfterTheirRecordingTime) {
+  const fixture::TTimeZone Zone("JST-9");                                // the program inherits it
+  constexpr uint64_t July2021 = 1625389687 + fixture::Seconds1904To1970; // 2021-07-04 09:08:07 UTC
+  const std::string Heic = fixture::Heif(TiffWithDate(TOrder::MM, "2021:07:04 11:08:07"));
+  const std::string Mov = fixture::MovieFile({.Brand = "qt  ",
+                                              .Compatible = "qt  ",
+                                              .CreationTime = July2021,
+                                              .AppleDate = "2021-07-04T11:08:07+0200"});
+  const std::string Mp4 = fixture::MovieFile({.CreationTime = July2021});
+  const std::string Avi = fixture::Avi("Sun Jul 04 11:08:07 2021\n");
+  for (const char* Option : {"", "-o"}) {
+    SCOPED_TRACE(Option);
+    TTree T;
+    T.Put("IMG_0001.HEIC", Heic);
+    T.Put("IMG_0001.MOV", Mov);
+    T.Put("VID_0002.mp4", Mp4);
+    T.Put("MVI_0003.AVI", Avi);
+    std::vector<std::string> Args = {"*"};
+    if (*Option != '\0')
+      Args.insert(Args.begin(), Option);
+    const auto R = T.Run(Args);
+    EXPECT_EQ(R.ExitStatus, 0);
+    EXPECT_NE(R.Out.find(Lines("       4 file(s) renamed.\n")), std::string::npos) << R.Out;
+    EXPECT_EQ(T.Entries(), (std::vector<std::string>{
+                               "IMG_0001 2021-07-04 11-08-07.HEIC", "IMG_0001 2021-07-04 11-08-07.MOV",
+                               "MVI_0003 2021-07-04 11-08-07.AVI", "VID_0002 2021-07-04 18-08-07.mp4"}));
+  }
+  TTree T;
+  T.Put("IMG_0001.MOV", Mov);
+  EXPECT_EQ(T.Run({"/i", "IMG_0001.MOV"}).Out,
+            Lines("Information for: IMG_0001.MOV\n"
+                  "            AppleCreationDate: 2021-07-04T11:08:07+0200\n"
+                  "         MovieCreationTimeUTC: 2021:07:04 09:08:07\n"
+                  "                     DateTime: 2021:07:04 11:08:07\n"
+                  "\n"));
 }
 
 } // namespace

@@ -51,25 +51,30 @@ std::ostream& operator<<(std::ostream& Os, TOutcome O) {
 struct TResult {
   TOutcome Outcome;
   Lines List;
+  bool BudgetSpent = false;
 };
 
 TResult ReadOnce(std::string_view Bytes, std::span<const std::string> OnlyNames) {
+  TvxExifStream S(Bytes);
+  S.OnlyNames = OnlyNames;
   rtl::TStringList List;
   try {
-    const bool Ok = ReadExifInfoFromMemory(Bytes, List, OnlyNames);
-    return {Ok ? TOutcome::True : TOutcome::False, {List.begin(), List.end()}};
+    const bool Ok = ReadExifFromStream(S, List);
+    return {Ok ? TOutcome::True : TOutcome::False, {List.begin(), List.end()}, S.BudgetSpent()};
   } catch (const rtl::EFOpenError&) {
     throw;
   } catch (const rtl::Exception& E) {
     EXPECT_EQ(E.GetMessage(), "Out of bounds");
-    return {TOutcome::OutOfBounds, {List.begin(), List.end()}};
+    return {TOutcome::OutOfBounds, {List.begin(), List.end()}, S.BudgetSpent()};
   }
 }
 
 // Every case also checks that a read for the date tags alone, which renames
 // use, ends the same way and keeps exactly the full read's lines of those
 // names (matched without regard to case), for one name and for several.
-// The reads come from memory: the same windowed reads as over a file.
+// When the full read ran out of its budget, the date read, which formats
+// less, may read on: it keeps the full read's date lines first. The reads
+// come from memory: the same windowed reads as over a file.
 TResult Read(const std::string& Bytes) {
   TResult Full = ReadOnce(Bytes, {});
   static const std::vector<std::string> DateTimeOnly = {"DateTime"};
@@ -82,6 +87,13 @@ TResult Read(const std::string& Bytes) {
       return std::any_of(Names->begin(), Names->end(),
                          [&](const std::string& N) { return rtl::SameName(LineName, N); });
     });
+    if (Full.BudgetSpent) {
+      EXPECT_EQ(
+          Lines(DateOnly.List.begin(),
+                DateOnly.List.begin() + static_cast<ptrdiff_t>(std::min(Dates.size(), DateOnly.List.size()))),
+          Dates);
+      continue;
+    }
     EXPECT_EQ(DateOnly.Outcome, Full.Outcome);
     EXPECT_EQ(DateOnly.List, Dates);
   }
@@ -191,6 +203,7 @@ struct TScanCase {
 
 std::vector<TScanCase> ScanCases() {
   const std::string Exif = fixture::ExifSegment(DateTimeTiff());
+  const std::string Xmp = fixture::Segment(0xE1, std::string("http://ns.adobe.com/xap/1.0/\0<x/>", 33));
   const auto WithTiff = [](const std::string& Tiff) { return SOI + fixture::ExifSegment(Tiff) + EOI; };
   std::string BadMark = DateTimeTiff(), Lowercase = DateTimeTiff(TOrder::II), Magic43 = DateTimeTiff(),
               MagicSwapped = DateTimeTiff(TOrder::II);
@@ -223,8 +236,20 @@ std::vector<TScanCase> ScanCases() {
       {"EoiBeforeApp1", SOI + fixture::Jfif() + EOI + Exif, TOutcome::False},
       {"ScanDataBeforeApp1", SOI + fixture::Segment(0xDA, "\x01\x02") + "\x12\x34\x56" + Exif,
        TOutcome::False},
-      {"XmpApp1BeforeExif",
-       SOI + fixture::Segment(0xE1, std::string("http://ns.adobe.com/xap/1.0/\0<x/>", 33)) + Exif,
+      // APP1 segments without Exif data are skipped by their length, and the
+      // first Exif APP1 counts. After such a segment, a file that ends or
+      // breaks has no Exif data; it never raises.
+      {"XmpApp1BeforeExif", SOI + fixture::Jfif() + Xmp + Exif + EOI, TOutcome::True},
+      {"TwoOtherApp1sBeforeExif", SOI + Xmp + fixture::Segment(0xE1, "Other") + Exif, TOutcome::True},
+      {"EmptyApp1BeforeExif", SOI + "\xFF\xE1\x00\x02"s + Exif, TOutcome::True},
+      {"ExifWordNotZeroBeforeExif", SOI + fixture::Segment(0xE1, std::string("Exif\0\x01", 6)) + Exif,
+       TOutcome::True},
+      {"XmpApp1ThenEoi", SOI + Xmp + EOI + Exif, TOutcome::False},
+      {"XmpApp1ThenScanData", SOI + Xmp + "\x12\x34" + Exif, TOutcome::False},
+      {"XmpApp1ThenTheFileEnds", SOI + Xmp, TOutcome::False},
+      {"XmpApp1CutShort", SOI + Xmp.substr(0, 20), TOutcome::False},
+      {"XmpApp1ThenCutInExifHeader", SOI + Xmp + "\xFF\xE1\x00\x10"s + "Ex", TOutcome::False},
+      {"XmpApp1ThenCutInTiffHeader", SOI + Xmp + "\xFF\xE1\x00\x10"s + std::string("Exif\0\0MM\0", 9),
        TOutcome::False},
       {"LowercaseExifHeader", SOI + fixture::Segment(0xE1, std::string("exif\0\0", 6) + DateTimeTiff()),
        TOutcome::False},
@@ -852,12 +877,13 @@ TEST_P(ChainTest, NextOffsetLimits) {
       {"65535 is followed", 0xFFFF, true, false, TOutcome::True, {"Make=m"}},
       // A directory there is read, but every move inside it (to inline
       // values, to the next entry) lies beyond the section; a LONG of
-      // count 1 needs none.
-      {"65535 with an entry", 0xFFFF, true, true, TOutcome::False, {"Make=m", "ImageWidth=7"}},
-      {"65536 fails unread", 0x10000, true, true, TOutcome::False, {"Make=m"}},
-      {"far beyond fails", 0x7FFFFFFF, false, false, TOutcome::False, {"Make=m"}},
-      {"before the file fails", 0x80000000, false, false, TOutcome::False, {"Make=m"}},
-      {"inside, beyond the file fails", 0x1000, false, false, TOutcome::False, {"Make=m"}},
+      // count 1 needs none. It fails there, which ends the chain.
+      {"65535 with an entry", 0xFFFF, true, true, TOutcome::True, {"Make=m", "ImageWidth=7"}},
+      // Links that cannot be followed end the chain; IFD0 stands.
+      {"65536 ends the chain", 0x10000, true, true, TOutcome::True, {"Make=m"}},
+      {"far beyond ends the chain", 0x7FFFFFFF, false, false, TOutcome::True, {"Make=m"}},
+      {"before the file ends the chain", 0x80000000, false, false, TOutcome::True, {"Make=m"}},
+      {"inside, beyond the file ends the chain", 0x1000, false, false, TOutcome::True, {"Make=m"}},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -873,6 +899,49 @@ TEST_P(ChainTest, NextOffsetLimits) {
     EXPECT_EQ(R.Outcome, C.Outcome);
     EXPECT_EQ(R.List, C.Expected);
   }
+}
+
+// A chain IFD0 -> IFD1 -> IFD2 -> IFD3 whose link from directory K fails in
+// each way a link can: the directories before it keep their lines, and the
+// file its result; a directory that fails halfway keeps the lines it read.
+TEST_P(ChainTest, AFailedLinkEndsTheChainAndKeepsWhatCameBefore) {
+  enum class TFault { PastTheSection, PastTheFile, BeforeTheFile, BackToIfd0, DirectoryFails };
+  constexpr int Directories = 4;
+  for (int K = 0; K + 1 < Directories; ++K)
+    for (const TFault Fault : {TFault::PastTheSection, TFault::PastTheFile, TFault::BeforeTheFile,
+                               TFault::BackToIfd0, TFault::DirectoryFails}) {
+      SCOPED_TRACE(testing::Message() << "link from IFD" << K << ", fault " << static_cast<int>(Fault));
+      TTiff T(GetParam());
+      Lines Expected;
+      for (int I = 0; I < Directories; ++I) {
+        const int Dir = I == 0 ? 0 : T.AddDirectory();
+        T.Ascii(Dir, TagModel, "IFD" + std::to_string(I));
+        if (I > 0)
+          T.Next(Dir - 1, Dir);
+        if (I <= K || (I == K + 1 && Fault == TFault::DirectoryFails))
+          Expected.push_back("Model=IFD" + std::to_string(I));
+      }
+      switch (Fault) {
+      case TFault::PastTheSection:
+        T.NextRaw(K, 0x10000);
+        break;
+      case TFault::PastTheFile:
+        T.NextRaw(K, 0xF000);
+        break;
+      case TFault::BeforeTheFile:
+        T.NextRaw(K, 0x80000000);
+        break;
+      case TFault::BackToIfd0:
+        T.Next(K, 0);
+        break;
+      case TFault::DirectoryFails: // after its first entry, a value past the section
+        T.Raw(K + 1, TagMake, fixture::tAscii, 8, 0x10000).Ascii(K + 1, 0x0131, "never");
+        break;
+      }
+      const TResult R = Read(fixture::Jpeg(T.Bytes()));
+      EXPECT_EQ(R.Outcome, TOutcome::True);
+      EXPECT_EQ(R.List, Expected);
+    }
 }
 
 // Offsets are signed: a negative next offset reaches back before the TIFF
@@ -897,11 +966,11 @@ INSTANTIATE_TEST_SUITE_P(Orders, ChainTest, testing::Values(TOrder::II, TOrder::
 // ---------------------------------------------------------------------------
 // Hostile structures end quickly with failed directories.
 
-TEST_F(JpegInfoTest, DirectoryChainedToItselfFails) {
+TEST_F(JpegInfoTest, DirectoryChainedToItselfEndsTheChain) {
   TTiff T(TOrder::II);
   T.Ascii(0, TagMake, "m").Next(0, 0);
   const TResult R = Read(fixture::Jpeg(T.Bytes()));
-  EXPECT_EQ(R.Outcome, TOutcome::False);
+  EXPECT_EQ(R.Outcome, TOutcome::True);
   EXPECT_EQ(R.List, Lines{"Make=m"});
 }
 
@@ -944,7 +1013,7 @@ TEST_F(JpegInfoTest, FanOutOfPointersEndsQuickly) {
   EXPECT_EQ(std::count(R.List.begin(), R.List.end(), "Exif IFD=[ ERROR ]"), Levels);
 }
 
-TEST_F(JpegInfoTest, ChainsLongerThanTheDepthLimitFail) {
+TEST_F(JpegInfoTest, ChainsEndAtTheDepthLimit) {
   for (const int Length : {TvxExifStream::MaxDepth, TvxExifStream::MaxDepth + 1}) {
     SCOPED_TRACE(Length);
     TTiff T(TOrder::II);
@@ -954,7 +1023,7 @@ TEST_F(JpegInfoTest, ChainsLongerThanTheDepthLimitFail) {
       T.Ascii(Dir, TagMake, std::to_string(I)).Next(Dir - 1, Dir);
     }
     const TResult R = Read(fixture::Jpeg(T.Bytes()));
-    EXPECT_EQ(R.Outcome, Length <= TvxExifStream::MaxDepth ? TOutcome::True : TOutcome::False);
+    EXPECT_EQ(R.Outcome, TOutcome::True);
     ASSERT_EQ(R.List.size(), size_t{TvxExifStream::MaxDepth});
     EXPECT_EQ(R.List.back(), "Make=" + std::to_string(TvxExifStream::MaxDepth - 1));
   }
@@ -976,17 +1045,44 @@ TEST_F(JpegInfoTest, PointersNestedBeyondTheDepthLimitFail) {
 }
 
 // Entries whose values overlap can make the walk read far more than the file
-// holds; the read budget ends it.
-TEST_F(JpegInfoTest, ReadBudgetEndsTheWalk) {
+// holds; the read budget stops it, and what it read stands, a date among it.
+// The budget counts what is formatted: a read for the dates alone checks
+// the other values, which costs nothing, and finds the date after them.
+TEST_F(JpegInfoTest, ReadBudgetStopsTheWalkAndWhatWasReadStands) {
   constexpr uint32_t Count = 300000, Entries = 30;
   static_assert(int64_t{Count} * Entries > TvxExifStream::ReadBudget);
   TTiff T(TOrder::II);
+  T.Ascii(0, TagDateTime, "2001:10:05 12:34:56");
   for (uint32_t I = 0; I < Entries; ++I)
     T.Raw(0, TagImageDescription, fixture::tAscii, Count, 0);
+  T.Ascii(0, 0x9003, "2001:10:05 11:00:00");
+  const std::string Bytes = fixture::Jpeg(T.Bytes(), std::string(Count, '\0'));
   TResult R{};
-  EXPECT_LT(TimeOf([&] { R = Read(fixture::Jpeg(T.Bytes(), std::string(Count, '\0'))); }), Quickly);
-  EXPECT_EQ(R.Outcome, TOutcome::False);
-  EXPECT_EQ(R.List.size(), size_t{TvxExifStream::ReadBudget / Count});
+  EXPECT_LT(TimeOf([&] { R = Read(Bytes); }), Quickly);
+  EXPECT_EQ(R.Outcome, TOutcome::True);
+  EXPECT_TRUE(R.BudgetSpent);
+  ASSERT_EQ(R.List.size(), 1 + size_t{TvxExifStream::ReadBudget / Count});
+  EXPECT_EQ(R.List.front(), "DateTime=2001:10:05 12:34:56");
+
+  const std::vector<std::string> Dates = {"DateTimeOriginal", "DateTime"};
+  const TResult DatesOnly = ReadOnce(Bytes, Dates);
+  EXPECT_EQ(DatesOnly.Outcome, TOutcome::True);
+  EXPECT_FALSE(DatesOnly.BudgetSpent);
+  EXPECT_EQ(DatesOnly.List, (Lines{"DateTime=2001:10:05 12:34:56", "DateTimeOriginal=2001:10:05 11:00:00"}));
+}
+
+// A directory or value the budget cannot pay for and that reaches past the
+// file fails as reading it would: its directory fails, and the walk goes on.
+TEST_F(JpegInfoTest, ValuesPastTheFileFailTheirDirectoryWhateverTheBudget) {
+  TTiff T(TOrder::MM);
+  const int Exif = T.AddDirectory();
+  T.Ascii(0, TagMake, "m").Pointer(0, ExifPointer, Exif).Ascii(0, TagDateTime, "2001:10:05 12:34:56");
+  T.Ascii(Exif, 0x9003, "2001:10:05 11:00:00").Raw(Exif, 0x927C, fixture::tUndefined, 0x7FFFFFFF, 8);
+  const TResult R = Read(fixture::Jpeg(T.Bytes()));
+  EXPECT_EQ(R.Outcome, TOutcome::True);
+  EXPECT_FALSE(R.BudgetSpent);
+  EXPECT_EQ(R.List, (Lines{"Make=m", "DateTimeOriginal=2001:10:05 11:00:00", "Exif IFD=[ ERROR ]",
+                           "DateTime=2001:10:05 12:34:56"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -1014,7 +1110,7 @@ TEST(FuzzSeedsTest, EachSeedReadsAsIntended) {
       {"rich_mm.jpg", {TOutcome::True, Rich}},
       {"empty_ifd0_ii.jpg", {TOutcome::True, {}}},
       {"truncated_header.jpg", {TOutcome::OutOfBounds, {}}},
-      {"pointer_loop_mm.jpg", {TOutcome::False, {"DateTime=2001:10:05 12:34:56", "Exif IFD=[ ERROR ]"}}},
+      {"pointer_loop_mm.jpg", {TOutcome::True, {"DateTime=2001:10:05 12:34:56", "Exif IFD=[ ERROR ]"}}},
   };
   // One file of every container in both byte orders.
   for (const char* Suffix : {"_ii", "_mm"}) {
