@@ -34,9 +34,7 @@ TOutcome Execute(const TStampPlan& Plan, const TShot& Shot, TFileOps& Ops) {
       Shot.Keep();
     return O;
   }
-  std::vector<TMove> Moves{Plan.Photo};
-  Moves.insert(Moves.end(), Plan.Companions.begin(), Plan.Companions.end());
-  Ops.BeginShot(Moves, Plan.Copy);
+  Ops.BeginShot(Plan.Photo, Plan.Companions, Plan.Copy);
   O.Photo = Carry(Plan.Photo, Plan.Copy, Ops);
   if (O.Photo.Status == rtl::TFileOpStatus::Done)
     O.Companions = CarryCompanions(Plan, Ops);

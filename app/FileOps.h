@@ -47,10 +47,10 @@ public:
   // Renames or copies; never replaces an existing entry.
   virtual rtl::TFileOpResult Rename(const std::string& OldName, const std::string& NewName) = 0;
   virtual rtl::TFileOpResult Copy(const std::string& OldName, const std::string& NewName) = 0;
-  // A shot's moves are about to be carried out, the photo's first, all
-  // renames or all copies: a record of the run takes them down before any
-  // of them happens.
-  virtual void BeginShot(const std::vector<TMove>& /*Moves*/, bool /*Copy*/) {}
+  // A shot's moves are about to be carried out, the photo's first, then
+  // its companions', all renames or all copies: a record of the run takes
+  // them down before any of them happens.
+  virtual void BeginShot(const TMove& /*Photo*/, const std::vector<TMove>& /*Companions*/, bool /*Copy*/) {}
   // The run has ended, normally or stopped by a signal between files.
   virtual void EndRun() {}
 };

@@ -103,7 +103,7 @@ void ScanDirectory(const std::string& Dir, const std::string& Mask) {
       // A member that moved with its shot is not met again.
       if (MemberHandled(Name))
         continue;
-      UseListingForShots(DirPart, Entries);
+      UseListingForShots(DirPart, Entries, I);
       ProcessFile(Name);
     }
   }

@@ -61,7 +61,9 @@ std::optional<TCaptureTime> DateOfMember(const std::string& Name) {
 // be read.
 std::optional<TCaptureTime> DateOfShot(const std::string& FileName, const rtl::TStringList* FileList,
                                        const TShot& Shot) {
-  for (const std::string& Source : Shot.DateSources()) {
+  if (!Shot.HasSelectedMembers())
+    return FileList != nullptr ? ChooseDate(*FileList) : std::nullopt;
+  for (const std::string& Source : Shot.DateSources(FileName)) {
     std::optional<TCaptureTime> Date;
     if (Source != FileName)
       Date = DateOfMember(Source);

@@ -22,21 +22,21 @@ struct TKindOfExt {
   TMemberKind Kind;
 };
 
-// The extensions cameras and phones give their files.
+// The extensions cameras and phones give their files, sorted.
 constexpr std::array<TKindOfExt, 38> Kinds = {{
-    {".3fr", TMemberKind::Raw},  {".arw", TMemberKind::Raw},   {".cr2", TMemberKind::Raw},
-    {".cr3", TMemberKind::Raw},  {".crw", TMemberKind::Raw},   {".dcr", TMemberKind::Raw},
-    {".dng", TMemberKind::Raw},  {".erf", TMemberKind::Raw},   {".gpr", TMemberKind::Raw},
-    {".iiq", TMemberKind::Raw},  {".kdc", TMemberKind::Raw},   {".mef", TMemberKind::Raw},
-    {".mos", TMemberKind::Raw},  {".mrw", TMemberKind::Raw},   {".nef", TMemberKind::Raw},
-    {".nrw", TMemberKind::Raw},  {".orf", TMemberKind::Raw},   {".pef", TMemberKind::Raw},
-    {".raf", TMemberKind::Raw},  {".rw2", TMemberKind::Raw},   {".rwl", TMemberKind::Raw},
-    {".sr2", TMemberKind::Raw},  {".srf", TMemberKind::Raw},   {".srw", TMemberKind::Raw},
-    {".x3f", TMemberKind::Raw},  {".heic", TMemberKind::Heif}, {".heif", TMemberKind::Heif},
-    {".hif", TMemberKind::Heif}, {".jpg", TMemberKind::Jpeg},  {".jpeg", TMemberKind::Jpeg},
-    {".jpe", TMemberKind::Jpeg}, {".avif", TMemberKind::OtherPhoto}, {".png", TMemberKind::OtherPhoto},
-    {".tif", TMemberKind::OtherPhoto}, {".tiff", TMemberKind::OtherPhoto}, {".webp", TMemberKind::OtherPhoto},
-    {".mov", TMemberKind::Video}, {".mp4", TMemberKind::Video},
+    {".3fr", TMemberKind::Raw},         {".arw", TMemberKind::Raw},        {".avif", TMemberKind::OtherPhoto},
+    {".cr2", TMemberKind::Raw},         {".cr3", TMemberKind::Raw},        {".crw", TMemberKind::Raw},
+    {".dcr", TMemberKind::Raw},         {".dng", TMemberKind::Raw},        {".erf", TMemberKind::Raw},
+    {".gpr", TMemberKind::Raw},         {".heic", TMemberKind::Heif},      {".heif", TMemberKind::Heif},
+    {".hif", TMemberKind::Heif},        {".iiq", TMemberKind::Raw},        {".jpe", TMemberKind::Jpeg},
+    {".jpeg", TMemberKind::Jpeg},       {".jpg", TMemberKind::Jpeg},       {".kdc", TMemberKind::Raw},
+    {".mef", TMemberKind::Raw},         {".mos", TMemberKind::Raw},        {".mov", TMemberKind::Video},
+    {".mp4", TMemberKind::Video},       {".mrw", TMemberKind::Raw},        {".nef", TMemberKind::Raw},
+    {".nrw", TMemberKind::Raw},         {".orf", TMemberKind::Raw},        {".pef", TMemberKind::Raw},
+    {".png", TMemberKind::OtherPhoto},  {".raf", TMemberKind::Raw},        {".rw2", TMemberKind::Raw},
+    {".rwl", TMemberKind::Raw},         {".sr2", TMemberKind::Raw},        {".srf", TMemberKind::Raw},
+    {".srw", TMemberKind::Raw},         {".tif", TMemberKind::OtherPhoto}, {".tiff", TMemberKind::OtherPhoto},
+    {".webp", TMemberKind::OtherPhoto}, {".x3f", TMemberKind::Raw},
 }};
 
 bool IsPhoto(TMemberKind K) { return K < TMemberKind::Video; }
@@ -57,6 +57,7 @@ const rtl::TDirListing& ListingOf(std::string_view Dir) {
   S.Listed = true;
   S.Dir = Dir;
   S.Listing = &S.OwnListing;
+  S.Index = SIZE_MAX;
   return S.OwnListing;
 }
 
@@ -72,8 +73,21 @@ bool FoldedBefore(std::string_view Name, std::string_view Key) {
   return Name.size() < Key.size();
 }
 
+// Whether Name starts with Key once A-Z are folded (Key is folded already).
+bool FoldedStartsWith(std::string_view Name, std::string_view Key) {
+  return Name.size() >= Key.size() && std::equal(Key.begin(), Key.end(), Name.begin(),
+                                                 [](char K, char N) { return K == rtl::LowerAscii(N); });
+}
+
 // The first entry at or after Key: the names that start with Key follow.
+// In a mask run the file at work starts with Key too, and the others lie
+// next to it: no search is needed.
 size_t FirstFrom(const rtl::TDirListing& L, std::string_view Key) {
+  if (size_t At = State().Index; At < L.Count() && FoldedStartsWith(L[At].Name, Key)) {
+    while (At > 0 && FoldedStartsWith(L[At - 1].Name, Key))
+      --At;
+    return At;
+  }
   size_t Low = 0;
   size_t High = L.Count();
   while (Low < High) {
@@ -94,8 +108,9 @@ TMemberKind KindOfName(std::string_view FileName) {
   const std::string Ext = rtl::LowercaseAscii(rtl::ExtractFileExt(FileName));
   if (Ext == SidecarExt)
     return TMemberKind::Sidecar;
-  const auto* It = std::find_if(Kinds.begin(), Kinds.end(), [&](const TKindOfExt& K) { return K.Ext == Ext; });
-  return It == Kinds.end() ? TMemberKind::None : It->Kind;
+  const auto* It = std::lower_bound(Kinds.begin(), Kinds.end(), Ext,
+                                    [](const TKindOfExt& K, const std::string& E) { return K.Ext < E; });
+  return It == Kinds.end() || It->Ext != Ext ? TMemberKind::None : It->Kind;
 }
 
 namespace {
@@ -115,26 +130,28 @@ bool AsMember(std::string_view Listed, std::string_view Base, TCandidate& C) {
   if (C.Member.Kind == TMemberKind::Sidecar) {
     const std::string_view Inner = Rest.substr(0, Rest.size() - SidecarExt.size());
     C.PhotoExt = Inner;
-    return Inner.empty() || (Inner.size() > 1 && Inner.front() == '.' && Inner.find('.', 1) == std::string_view::npos);
+    return Inner.empty() ||
+           (Inner.size() > 1 && Inner.front() == '.' && Inner.find('.', 1) == std::string_view::npos);
   }
   return C.Member.Kind != TMemberKind::None && Rest.find('.', 1) == std::string_view::npos;
 }
 
 // The members of the listing of Dir beside the file FilePart whose name
 // part is Base, as the file system compares names, in the listing's order.
-std::vector<TCandidate> FindCandidates(const std::string& Dir, std::string_view FilePart, std::string_view Base) {
+std::vector<TCandidate> FindCandidates(std::string_view Dir, std::string_view FilePart,
+                                       std::string_view Base) {
   const rtl::TDirListing& L = ListingOf(Dir);
   const std::string Key = rtl::LowercaseAscii(Base).append(".");
   std::vector<TCandidate> R;
   for (size_t I = FirstFrom(L, Key); I < L.Count(); ++I) {
     const rtl::TSearchRec E = L[I];
-    if (E.Name.size() < Key.size() || rtl::LowercaseAscii(E.Name.substr(0, Key.size())) != Key)
+    if (!FoldedStartsWith(E.Name, Key))
       break;
     TCandidate C;
     if ((E.Attr & rtl::faDirectory) != 0 || !rtl::SameFileName(E.Name.substr(0, Base.size()), Base) ||
         rtl::SameFileName(E.Name, FilePart) || !AsMember(E.Name, Base, C))
       continue;
-    C.Member.Name = Dir + std::string(E.Name);
+    C.Member.Name = std::string(Dir).append(E.Name);
     if (State().Handled.contains(C.Member.Name))
       continue;
     C.Member.Selected = State().Selects && State().Selects(Dir, E.Name);
@@ -157,14 +174,16 @@ bool NameSidecarFollows(const std::vector<TCandidate>& Candidates) {
 
 } // namespace
 
-TShot::TShot(const std::string& FileName) : File(FileName), FileKind(KindOfName(FileName)) {
-  const std::string Dir(rtl::ExtractFilePath(FileName));
+TShot::TShot(const std::string& FileName) : FileKind(KindOfName(FileName)) {
+  const std::string_view Dir = rtl::ExtractFilePath(FileName);
   const std::string_view FilePart = rtl::ExtractFileName(FileName);
   const std::string_view Base = FilePart.substr(0, FilePart.size() - rtl::ExtractFileExt(FileName).size());
   EndingAt = Dir.size() + Base.size();
   if (!Settings.UsePairs && !Settings.UseSidecars)
     return;
   std::vector<TCandidate> Candidates = FindCandidates(Dir, FilePart, Base);
+  if (Candidates.empty())
+    return;
   std::vector<std::string> MovingExts = {std::string(rtl::ExtractFileExt(FileName))};
   bool PhotoMoves = FileKind != TMemberKind::Video && FileKind != TMemberKind::Sidecar;
   for (TCandidate& C : Candidates)
@@ -174,11 +193,11 @@ TShot::TShot(const std::string& FileName) : File(FileName), FileKind(KindOfName(
       Moving.push_back(C.Member);
     }
   for (TCandidate& C : Candidates) {
-    const bool Follows = C.Member.Kind == TMemberKind::Sidecar
-                             ? Settings.UseSidecars && (C.PhotoExt.empty() ? NameSidecarFollows(Candidates)
-                                                                            : HasExt(MovingExts, C.PhotoExt))
-                             : Settings.UsePairs && !C.Member.Selected && C.Member.Kind == TMemberKind::Video &&
-                                   PhotoMoves;
+    const bool Follows =
+        C.Member.Kind == TMemberKind::Sidecar
+            ? Settings.UseSidecars &&
+                  (C.PhotoExt.empty() ? NameSidecarFollows(Candidates) : HasExt(MovingExts, C.PhotoExt))
+            : Settings.UsePairs && !C.Member.Selected && C.Member.Kind == TMemberKind::Video && PhotoMoves;
     if (Follows) {
       C.Member.Selected = false; // a sidecar is never printed or counted as a file of its own
       Moving.push_back(C.Member);
@@ -186,15 +205,19 @@ TShot::TShot(const std::string& FileName) : File(FileName), FileKind(KindOfName(
   }
 }
 
-std::vector<std::string> TShot::DateSources() const {
+bool TShot::HasSelectedMembers() const noexcept {
+  return std::any_of(Moving.begin(), Moving.end(), [](const TMember& M) { return M.Selected; });
+}
+
+std::vector<std::string> TShot::DateSources(const std::string& FileName) const {
   std::vector<std::pair<TMemberKind, std::string>> Sources;
   if (FileKind != TMemberKind::Sidecar)
-    Sources.emplace_back(FileKind, File);
+    Sources.emplace_back(FileKind, FileName);
   for (const TMember& M : Moving)
     if (M.Selected)
       Sources.emplace_back(M.Kind, M.Name);
   if (Sources.empty())
-    Sources.emplace_back(FileKind, File); // a photo named like a sidecar
+    Sources.emplace_back(FileKind, FileName); // a photo named like a sidecar
   std::stable_sort(Sources.begin(), Sources.end(),
                    [](const auto& A, const auto& B) { return A.first < B.first; });
   std::vector<std::string> R;
@@ -235,8 +258,11 @@ void SelectFilesBy(std::function<bool(std::string_view Dir, std::string_view Nam
   State().Selects = std::move(Selects);
 }
 
-void UseListingForShots(std::string_view DirPart, const rtl::TDirListing& Entries) {
+void UseListingForShots(std::string_view DirPart, const rtl::TDirListing& Entries, size_t Index) {
   TShotState& S = State();
+  S.Index = Index;
+  if (S.Listed && S.Listing == &Entries)
+    return;
   S.Listed = true;
   S.Dir = DirPart;
   S.Listing = &Entries;
@@ -247,6 +273,7 @@ void ForgetListingForShots(const rtl::TDirListing& Entries) noexcept {
   if (S.Listing == &Entries) {
     S.Listed = false;
     S.Listing = nullptr;
+    S.Index = SIZE_MAX;
   }
 }
 

@@ -8,6 +8,7 @@
 #include "FileOps.h"
 #include "rtl/FileSystem.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,8 @@ struct TShotState {
   std::string Dir;
   const rtl::TDirListing* Listing = nullptr;
   rtl::TDirListing OwnListing;
+  // The entry of the file at work in a mask run's listing, or past the end.
+  size_t Index = SIZE_MAX;
   // Whether the run selected the listed file Name of folder Dir.
   std::function<bool(std::string_view Dir, std::string_view Name)> Selects;
   // Members moved or left with their shot, and the names they were given.
@@ -57,10 +60,13 @@ class TShot {
 public:
   explicit TShot(const std::string& FileName);
 
+  // Whether other files the run selected move with this one.
+  bool HasSelectedMembers() const noexcept;
   // The selected photos and videos that move, in the order in which the
   // shot takes its date: raw, HEIC/HEIF, JPEG, other photos, videos. The
-  // file itself is among them unless it is a sidecar.
-  std::vector<std::string> DateSources() const;
+  // file itself (FileName, the shot's own) is among them unless it is a
+  // sidecar.
+  std::vector<std::string> DateSources(const std::string& FileName) const;
   bool Empty() const noexcept { return Moving.empty(); }
   // Whether every moving member's new name is free, for a file whose new
   // name is Stem followed by its extension.
@@ -75,7 +81,6 @@ public:
 private:
   std::string NewName(std::string_view Stem, const std::string& Name) const;
 
-  std::string File;
   TMemberKind FileKind = TMemberKind::None;
   std::vector<TMember> Moving; // with the directory part, the file itself not among them
   size_t EndingAt = 0;         // where a member's name differs from the new one
@@ -90,9 +95,10 @@ void MemberMoved(const TMove& Move, bool Done);
 void SelectFilesBy(std::function<bool(std::string_view Dir, std::string_view Name)> Selects);
 
 // A mask run has listed the folder whose files' names begin with DirPart:
-// shots are looked up in that listing, not in a second one. The listing
-// must outlive the files of that folder.
-void UseListingForShots(std::string_view DirPart, const rtl::TDirListing& Entries);
+// shots are looked up in that listing, not in a second one, starting at
+// entry Index, the file at work. The listing must outlive the files of
+// that folder.
+void UseListingForShots(std::string_view DirPart, const rtl::TDirListing& Entries, size_t Index);
 
 // The listing Entries is about to go: shots no longer look members up in it.
 void ForgetListingForShots(const rtl::TDirListing& Entries) noexcept;
