@@ -16,6 +16,7 @@ struct TCaptureTime {
   // The fields, when Text has the Exif form "YYYY:MM:DD hh:mm:ss".
   struct TFields {
     int32_t Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0;
+    bool operator==(const TFields&) const = default;
   };
   std::optional<TFields> Fields;
   std::string SubSeconds;               // digits after the seconds, when known
@@ -25,6 +26,20 @@ struct TCaptureTime {
   // unset camera clock writes zeros or blanks, so a value without a digit
   // other than 0 holds none.
   static std::optional<TCaptureTime> FromTag(std::string_view Value);
+  // The time written in a file's name part in one of the common forms
+  // (20210601_100000, 20210601-100000, 2021-06-01 10.00.00,
+  // 2021-06-01-10-00-00); with DateOnly, a date alone (20210601,
+  // 2021-06-01) gives midnight.
+  static std::optional<TCaptureTime> FromFileName(std::string_view Base, bool DateOnly);
+  // From fields: Text in the Exif form.
+  static TCaptureTime FromFields(const TFields& F);
+
+  // The time Seconds later (earlier when negative); months and years roll
+  // over. Only a time with fields can be shifted.
+  std::optional<TCaptureTime> Shifted(int64_t Seconds) const;
 };
+
+// "[+|-][DAYS ]HH:MM[:SS]" in seconds, or nothing when Text is not one.
+std::optional<int64_t> ParseShift(std::string_view Text);
 
 } // namespace app

@@ -3,6 +3,7 @@
 
 #include "CommandLine.h"
 #include "DashOptions.h"
+#include "NameTemplate.h"
 #include "Settings.h"
 #include "app/Version.h"
 #include "rtl/AsciiCase.h"
@@ -61,6 +62,23 @@ std::optional<TExitStatus> SetTag(TSpelling How, std::string_view Spelling, std:
   return std::nullopt;
 }
 
+std::optional<TExitStatus> SetFormat(std::string_view Pattern) {
+  std::string Why;
+  std::optional<std::vector<TNameToken>> Tokens = TNameTemplate::ParsePattern(Pattern, Why);
+  if (!Tokens)
+    return Refuse("format " + Quoted(Pattern) + " can't name files: " + Why);
+  Settings.FormatTokens = std::move(*Tokens);
+  return std::nullopt;
+}
+
+std::optional<TExitStatus> SetShift(std::string_view Text) {
+  const std::optional<int64_t> Seconds = ParseShift(Text);
+  if (!Seconds)
+    return Refuse("shift " + Quoted(Text) + " is not [+|-][DAYS ]HH:MM[:SS]");
+  Settings.ShiftSeconds = *Seconds;
+  return std::nullopt;
+}
+
 // The run works from Dir as if it had been started there.
 std::optional<TExitStatus> ChangeDirectory(std::string_view Dir) {
   std::string Reason;
@@ -81,6 +99,10 @@ std::optional<TExitStatus> ApplyValue(const TOption& O, TSpelling How, std::stri
     return SetDateTags(Value);
   case TOptionId::Directory:
     return ChangeDirectory(Value);
+  case TOptionId::Format:
+    return SetFormat(Value);
+  case TOptionId::Shift:
+    return SetShift(Value);
   default:
     return std::nullopt;
   }

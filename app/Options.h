@@ -29,6 +29,8 @@ enum class TOptionId : uint8_t {
   NoPairs,
   Verbose,
   Directory,
+  Format,
+  Shift,
   Help,
   Version,
 };
@@ -58,6 +60,10 @@ inline constexpr TOption Options[] = {
     {TOptionId::NoPairs, '\0', "no-pairs", "", "",
      "Name raw and JPEG files, photos and their videos,\neach on its own"},
     {TOptionId::Verbose, 'v', "verbose", "", "", "Print the files that follow each photo too"},
+    {TOptionId::Format, '\0', "format", "", "PATTERN",
+     "Name files by PATTERN: %Y %m %d %H %M %S, %f\n(subseconds), %n (own name), %t (tag), %%"},
+    {TOptionId::Shift, '\0', "shift", "", "OFFSET",
+     "Shift every date by [+|-][DAYS ]HH:MM[:SS] first,\nto fix a camera clock"},
     {TOptionId::Directory, 'C', "directory", "", "DIR",
      "Work as if started in DIR: masks, -r and the names\nshown are relative to it"},
     {TOptionId::Help, 'h', "help", "", "", "Print this help and end"},
@@ -69,8 +75,14 @@ inline constexpr std::string_view EndOfOptions = "--";
 
 // The tags "-o" reads, in order.
 inline const std::vector<std::string> CaptureTimeTags = {"DateTimeOriginal", "DateTimeDigitized", "DateTime"};
-// The tags that hold a date and time: the only ones "--date" takes.
-inline const std::vector<std::string> DateTagNames = {"DateTime", "DateTimeOriginal", "DateTimeDigitized"};
+// "--date" also takes the file's name: a date and time written in it, or
+// with FileNameDate a date alone.
+inline constexpr std::string_view FileNameSource = "FileName";
+inline constexpr std::string_view FileNameDateSource = "FileNameDate";
+// The sources of a date and time: the only names "--date" takes.
+inline const std::vector<std::string> DateTagNames = {"DateTime", "DateTimeOriginal", "DateTimeDigitized",
+                                                      std::string(FileNameSource),
+                                                      std::string(FileNameDateSource)};
 
 // How an option was spelt: the rules for its value differ.
 enum class TSpelling : uint8_t {

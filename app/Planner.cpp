@@ -10,11 +10,11 @@ namespace app {
 namespace {
 
 // The parts of the photo's name that every candidate is built from.
-struct TNameParts {
+struct TFileNameParts {
   std::string_view Dir, Base, Ext;
 };
 
-TNameParts SplitName(const std::string& FileName) {
+TFileNameParts SplitName(const std::string& FileName) {
   const std::string_view File = rtl::ExtractFileName(FileName);
   const std::string_view Ext = rtl::ExtractFileExt(FileName);
   return {rtl::ExtractFilePath(FileName), File.substr(0, File.size() - Ext.size()), Ext};
@@ -49,19 +49,21 @@ TStampPlan MoveTo(const TStampRequest& R, std::string_view Stem, std::string New
 } // namespace
 
 TStampPlan PlanStamp(const TStampRequest& R, TFileOps& Names) {
-  const TNameParts Parts = SplitName(R.FileName);
+  const TFileNameParts File = SplitName(R.FileName);
   const TNameTemplate Template = TNameTemplate::FromSettings();
-  const std::string DateText = DateForName(R.Date);
-  if (Template.Carries(Parts.Base, DateText))
+  if (Template.Carries({File.Base, Settings.Tag}, R.Date))
     return Planned(TFate::AlreadyNamed, R.FileName, R.FileName);
-  const std::string_view NamePart = Settings.Tag.empty() ? Parts.Base : std::string_view(Settings.Tag);
+  // A name that holds a stamp of this layout for another date gets its
+  // stamp replaced rather than a second one.
+  const std::optional<std::string> Own = Template.Unstamped(File.Base);
+  const TNameParts Parts{Own && !Own->empty() ? std::string_view(*Own) : File.Base, Settings.Tag};
   std::optional<bool> FirstTaken;
   for (int32_t N = 1; N <= LastCounter; ++N) {
     // The photo's new name is Stem + Ext; its sidecars' are Stem + their own
     // ending. The name shown must be the one that exists: Windows drops
     // trailing blanks.
-    const std::string Stem = std::string(Parts.Dir).append(Template.Build(NamePart, DateText, N));
-    std::string NewName = rtl::NameAsCreated(Stem + std::string(Parts.Ext));
+    const std::string Stem = std::string(File.Dir).append(Template.Build(Parts, R.Date, N));
+    std::string NewName = rtl::NameAsCreated(Stem + std::string(File.Ext));
     if (rtl::SameFileName(NewName, R.FileName))
       return Planned(TFate::AlreadyNamed, R.FileName, std::move(NewName));
     if (N == 1 && TryFirstUntested(R))

@@ -3,6 +3,8 @@
 
 #include "CaptureTime.h"
 #include "Listing.h"
+#include "NameTemplate.h"
+#include "Options.h"
 #include "Shots.h"
 #include "Report.h"
 #include "RunState.h"
@@ -11,6 +13,7 @@
 #include "exif/vxJpegInfo.h"
 #include "rtl/Console.h"
 #include "rtl/Exceptions.h"
+#include "rtl/FileNames.h"
 #include "rtl/FileSystem.h"
 
 #include <optional>
@@ -20,13 +23,34 @@ namespace app {
 
 namespace {
 
+// The tag that holds the subseconds of a date tag's time.
+std::string_view SubSecondsTagOf(std::string_view DateTag) {
+  if (DateTag == "DateTimeOriginal")
+    return "SubSecTimeOriginal";
+  if (DateTag == "DateTimeDigitized")
+    return "SubSecTimeDigitized";
+  return DateTag == "DateTime" ? "SubSecTime" : "";
+}
+
+// Renaming needs only the dates and their subseconds: the other values are
+// checked, not formatted.
+const std::vector<std::string>& TagsToRead() {
+  std::vector<std::string>& Tags = RunState.TagsToRead;
+  if (Tags.empty()) {
+    Tags = Settings.DateTags;
+    for (const std::string& Name : Settings.DateTags)
+      if (const std::string_view Sub = SubSecondsTagOf(Name); !Sub.empty())
+        Tags.emplace_back(Sub);
+  }
+  return Tags;
+}
+
 // ReadExifInfo's result; with KeepGoing, nothing for a file whose reading
 // raised, which is reported and passed over.
 std::optional<bool> ReadTags(const std::string& FileName, rtl::TStringList& List) {
   try {
-    // Renaming needs only the dates: the other values are checked, not formatted.
     return exif::ReadExifInfo(FileName, List,
-                              Settings.InfoMode ? std::span<const std::string>() : Settings.DateTags);
+                              Settings.InfoMode ? std::span<const std::string>() : TagsToRead());
   } catch (const rtl::Exception& E) {
     if (!Settings.KeepGoing)
       throw;
@@ -36,10 +60,42 @@ std::optional<bool> ReadTags(const std::string& FileName, rtl::TStringList& List
   }
 }
 
-// The first usable value of the date tags.
-std::optional<TCaptureTime> ChooseDate(const rtl::TStringList& List) {
-  for (const std::string& Name : Settings.DateTags)
-    if (std::optional<TCaptureTime> Date = TCaptureTime::FromTag(List.Value(Name)))
+std::string DigitsOf(std::string_view Text) {
+  std::string R;
+  for (const char C : Text)
+    if (C >= '0' && C <= '9')
+      R.push_back(C);
+  return R;
+}
+
+// The time one source gives: a tag with its subseconds, or the file's name.
+std::optional<TCaptureTime> DateFrom(std::string_view Source, const rtl::TStringList& List,
+                                     const std::string& FileName) {
+  if (Source == FileNameSource || Source == FileNameDateSource) {
+    const std::string_view File = rtl::ExtractFileName(FileName);
+    return TCaptureTime::FromFileName(File.substr(0, File.size() - rtl::ExtractFileExt(File).size()),
+                                      Source == FileNameDateSource);
+  }
+  std::optional<TCaptureTime> Date = TCaptureTime::FromTag(List.Value(Source));
+  if (Date)
+    Date->SubSeconds = DigitsOf(List.Value(SubSecondsTagOf(Source)));
+  return Date;
+}
+
+// The time as it names the file: shifted by "--shift"; a pattern of
+// "--format" needs the time's fields.
+std::optional<TCaptureTime> AsNaming(std::optional<TCaptureTime> Date) {
+  if (Date && Settings.ShiftSeconds != 0)
+    Date = Date->Shifted(Settings.ShiftSeconds);
+  if (Date && !Date->Fields && TNameTemplate::FromSettings().NeedsFields())
+    return std::nullopt;
+  return Date;
+}
+
+// The first usable time of the date sources.
+std::optional<TCaptureTime> ChooseDate(const rtl::TStringList& List, const std::string& FileName) {
+  for (const std::string& Source : Settings.DateTags)
+    if (std::optional<TCaptureTime> Date = AsNaming(DateFrom(Source, List, FileName)))
       return Date;
   return std::nullopt;
 }
@@ -49,8 +105,8 @@ std::optional<TCaptureTime> ChooseDate(const rtl::TStringList& List) {
 std::optional<TCaptureTime> DateOfMember(const std::string& Name) {
   try {
     rtl::TStringList List;
-    if (exif::ReadExifInfo(Name, List, Settings.DateTags))
-      return ChooseDate(List);
+    if (exif::ReadExifInfo(Name, List, TagsToRead()))
+      return ChooseDate(List, Name);
   } catch (const rtl::Exception&) {
   }
   return std::nullopt;
@@ -61,14 +117,15 @@ std::optional<TCaptureTime> DateOfMember(const std::string& Name) {
 // be read.
 std::optional<TCaptureTime> DateOfShot(const std::string& FileName, const rtl::TStringList* FileList,
                                        const TShot& Shot) {
+  const rtl::TStringList None;
   if (!Shot.HasSelectedMembers())
-    return FileList != nullptr ? ChooseDate(*FileList) : std::nullopt;
+    return ChooseDate(FileList != nullptr ? *FileList : None, FileName);
   for (const std::string& Source : Shot.DateSources(FileName)) {
     std::optional<TCaptureTime> Date;
     if (Source != FileName)
       Date = DateOfMember(Source);
-    else if (FileList != nullptr)
-      Date = ChooseDate(*FileList);
+    else
+      Date = ChooseDate(FileList != nullptr ? *FileList : None, FileName);
     if (Date)
       return Date;
   }

@@ -7,6 +7,8 @@
 #include "Shots.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace app {
 
@@ -20,6 +22,8 @@ struct TRunState {
   int32_t Failures = 0;
   // Whether the last photo's first candidate was taken (see PlanStamp).
   bool FirstCandidateWasTaken = false;
+  // The tags a rename reads: the date tags and their subseconds.
+  std::vector<std::string> TagsToRead;
   TNameRecord Names;
   TShotState Shots;
 };

@@ -3,6 +3,9 @@
 // whole run. What a run accumulates lives in RunState.h.
 #pragma once
 
+#include "NameTemplate.h"
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,9 @@ struct TSettings {
   bool KeepGoing = false; // "-k": report an unreadable file and go on
   // Tags whose first usable value names a file, in order of preference.
   std::vector<std::string> DateTags = DefaultDateTags;
+  // "--format": the pattern of the new name; empty for the text's layouts.
+  std::vector<TNameToken> FormatTokens;
+  int64_t ShiftSeconds = 0; // "--shift": added to every date before it names a file
 };
 
 // Process-wide, as every part of the run reads them.

@@ -44,6 +44,10 @@ const std::string Help = Usage +
                          "      --no-pairs        Name raw and JPEG files, photos and their videos,\n"
                          "                        each on its own\n"
                          "  -v, --verbose         Print the files that follow each photo too\n"
+                         "      --format=PATTERN  Name files by PATTERN: %Y %m %d %H %M %S, %f\n"
+                         "                        (subseconds), %n (own name), %t (tag), %%\n"
+                         "      --shift=OFFSET    Shift every date by [+|-][DAYS ]HH:MM[:SS] first,\n"
+                         "                        to fix a camera clock\n"
                          "  -C, --directory=DIR   Work as if started in DIR: masks, -r and the names\n"
                          "                        shown are relative to it\n"
                          "  -h, --help            Print this help and end\n"
@@ -110,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"date_with_an_unknown_name",
               {"--date=DateTime,TakenAt", "IMG.JPG"},
               Refused("tag 'TakenAt' holds no date and time; '--date' takes DateTime, DateTimeOriginal, "
-                      "DateTimeDigitized"),
+                      "DateTimeDigitized, FileName, FileNameDate"),
               1},
         // The value must not take the only name there is.
         TCase{"tag_value_is_the_last_argument",

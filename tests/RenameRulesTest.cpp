@@ -409,7 +409,8 @@ TEST(ReRun, OtherDatesAndLookalikesAreStillRenamed) {
     std::vector<std::string> Options;
     std::string Expected;
   } Cases[] = {
-      {"IMG 2002-02-02 02-02-02.jpg", {}, "IMG 2002-02-02 02-02-02" + N1 + ".jpg"},
+      // Another date where the run puts its date is replaced, not added to.
+      {"IMG 2002-02-02 02-02-02.jpg", {}, "IMG" + N1 + ".jpg"},
       {"IMG" + N1 + "x.jpg", {}, "IMG" + N1 + "x" + N1 + ".jpg"},
       {"IMG" + N1 + " (1) .jpg", {}, "IMG" + N1 + " (1) " + N1 + ".jpg"},
       {"IMG" + N1 + ".jpg", {"/s"}, N1.substr(1) + " IMG" + N1 + ".jpg"},

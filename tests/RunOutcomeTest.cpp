@@ -145,7 +145,8 @@ std::vector<TCase> TagCases() {
 INSTANTIATE_TEST_SUITE_P(Tags, RunOutcome, testing::ValuesIn(TagCases()), testing::PrintToStringParamName());
 
 // 3. "--date" takes the tags that hold a date and time, and no other.
-const std::string DateList = "'--date' takes DateTime, DateTimeOriginal, DateTimeDigitized";
+const std::string DateList =
+    "'--date' takes DateTime, DateTimeOriginal, DateTimeDigitized, FileName, FileNameDate";
 INSTANTIATE_TEST_SUITE_P(DateTags, RunOutcome,
                          testing::Values(TCase{"model",
                                                {"--date=Model", "IMG.JPG"},

@@ -4,7 +4,7 @@
 # Installed as share/bash-completion/completions/snapstamp.
 
 # The tags that hold a date and time: the only ones --date takes.
-_snapstamp_date_tags="DateTime DateTimeOriginal DateTimeDigitized"
+_snapstamp_date_tags="DateTime DateTimeOriginal DateTimeDigitized FileName FileNameDate"
 
 _snapstamp() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]} i
@@ -51,7 +51,8 @@ _snapstamp() {
     ;;
   -*)
     COMPREPLY=($(compgen -W "-i --info -c --copy -r --recursive -s --suffix -t --tag= -n --dry-run
-      -o --original --date= -k --keep-going --no-sidecars --no-pairs -v --verbose -C --directory= -h
+      -o --original --date= -k --keep-going --no-sidecars --no-pairs -v --verbose --format= --shift= -C
+      --directory= -h
       --help -V --version --" \
       -- "$cur"))
     [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null

@@ -1,0 +1,241 @@
+// SPDX-License-Identifier: MIT
+// Names people choose: a pattern for the new name, a clock shift, dates
+// from file names, and stamps replaced rather than added to.
+#include "AppTestTree.h"
+#include "ExifFixture.h"
+#include "Platform.h"
+#include "app/CaptureTime.h"
+#include "app/NameTemplate.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using apptest::TTree;
+using platform::Lines;
+using platform::Shown;
+
+std::string Named(const std::optional<app::TCaptureTime>& T) { return T ? app::DateForName(*T) : "none"; }
+
+TEST(Shift, RollsOverDaysMonthsAndYears) {
+  const struct {
+    const char* From;
+    const char* Shift;
+    const char* To;
+  } Cases[] = {
+      {"2021:12:31 23:30:00", "+1:00", "2022-01-01 00-30-00"},
+      {"2021:12:31 23:30:00", "01:00", "2022-01-01 00-30-00"},
+      {"2024:03:01 00:10:00", "-0:20", "2024-02-29 23-50-00"},
+      {"2023:03:01 00:10:00", "-00:20:30", "2023-02-28 23-49-30"},
+      {"2021:01:31 08:00:00", "+30 00:00", "2021-03-02 08-00-00"},
+      {"2000:01:01 00:00:00", "-1 00:00:01", "1999-12-30 23-59-59"},
+  };
+  for (const auto& C : Cases) {
+    const std::optional<int64_t> Seconds = app::ParseShift(C.Shift);
+    ASSERT_TRUE(Seconds) << C.Shift;
+    EXPECT_EQ(Named(app::TCaptureTime::FromTag(C.From)->Shifted(*Seconds)), C.To) << C.From << " " << C.Shift;
+  }
+  for (const char* Bad :
+       {"", "1", "1:0", "123:00", "1:60", "1:00:60", "x1:00", "1 1:00 ", "+ 1:00", "1:00:00:00"})
+    EXPECT_FALSE(app::ParseShift(Bad)) << Bad;
+  // A value in another form has no fields to shift.
+  EXPECT_FALSE(app::TCaptureTime::FromTag("2001/10/05")->Shifted(60));
+}
+
+TEST(FileNameDate, CommonFormsOfPhonesAndMessengers) {
+  const struct {
+    const char* Base;
+    const char* WithTime;
+    const char* DateAlone;
+  } Cases[] = {
+      {"Screenshot_20210601-100000", "2021-06-01 10-00-00", "2021-06-01 10-00-00"},
+      {"IMG_20210601_100000", "2021-06-01 10-00-00", "2021-06-01 10-00-00"},
+      {"PXL_20210601_100000123", "2021-06-01 10-00-00", "2021-06-01 10-00-00"},
+      {"2021-06-01 10.00.00", "2021-06-01 10-00-00", "2021-06-01 10-00-00"},
+      {"photo 2021-06-01-10-00-00", "2021-06-01 10-00-00", "2021-06-01 10-00-00"},
+      {"IMG-20210601-WA0001", "none", "2021-06-01 00-00-00"},
+      {"VID_2021-06-01", "none", "2021-06-01 00-00-00"},
+      {"DSC_0001", "none", "none"},
+      {"x120210601_100000", "none", "none"}, // part of a longer number
+      {"20211301_100000", "none", "none"},   // no thirteenth month
+      {"20210601_250000", "none", "2021-06-01 00-00-00"},
+  };
+  for (const auto& C : Cases) {
+    EXPECT_EQ(Named(app::TCaptureTime::FromFileName(C.Base, false)), C.WithTime) << C.Base;
+    EXPECT_EQ(Named(app::TCaptureTime::FromFileName(C.Base, true)), C.DateAlone) << C.Base;
+  }
+}
+
+TEST(Format, RefusesPatternsThatCannotNameAFile) {
+  const struct {
+    const char* Pattern;
+    const char* Why;
+  } Cases[] = {
+      {"%Y/%m", "it holds a path separator"}, {"photo", "it holds no date field"},
+      {"%n_%f", "it holds no date field"},    {"%Y%q", "it holds the unknown field '%q'"},
+      {"%Y%", "it ends in a lone '%'"},
+  };
+  for (const auto& C : Cases) {
+    std::string Why;
+    EXPECT_FALSE(app::TNameTemplate::ParsePattern(C.Pattern, Why)) << C.Pattern;
+    EXPECT_EQ(Why, C.Why) << C.Pattern;
+  }
+}
+
+// A photo whose IFD0 holds DateTime and whose Exif directory holds the
+// capture time with its subseconds.
+std::string Photo(const std::string& DateTime, const std::string& Original = "",
+                  const std::string& SubSec = "") {
+  fixture::TTiff Tiff(fixture::TOrder::MM);
+  const int Exif = Tiff.AddDirectory();
+  Tiff.Ascii(0, 0x0132, DateTime);
+  Tiff.Pointer(0, fixture::ExifPointer, Exif);
+  if (!Original.empty())
+    Tiff.Ascii(Exif, 0x9003, Original);
+  if (!SubSec.empty())
+    Tiff.Ascii(Exif, 0x9291, SubSec);
+  return fixture::Jpeg(Tiff.Bytes());
+}
+
+struct TCase {
+  const char* Label;
+  std::map<std::string, std::string> Files;
+  std::vector<std::string> Args;
+  std::string Out;
+  std::vector<std::string> After;
+};
+
+void Check(const TCase& C) {
+  TTree T;
+  for (const auto& [Name, Bytes] : C.Files)
+    T.Put(Name, Bytes);
+  const auto R = T.Run(C.Args);
+  EXPECT_EQ(R.Out, C.Out.starts_with("snapstamp:") ? Lines(C.Out) : Shown(C.Out)) << C.Label;
+  EXPECT_EQ(T.Entries(), C.After) << C.Label;
+  // A second run of the same command finds every file named.
+  if (R.ExitStatus == 0 && C.Out.find(" renamed.") != std::string::npos) {
+    const auto Again = T.Run(C.Args);
+    EXPECT_EQ(T.Entries(), C.After) << C.Label << ", again:\n" << Again.Out;
+    EXPECT_NE(Again.Out.find("       0 file(s) renamed."), std::string::npos) << C.Label << "\n" << Again.Out;
+  }
+}
+
+const std::string A = Photo("2021:06:01 10:00:00");
+
+TEST(Format, NamesByPattern) {
+  const TCase Cases[] = {
+      {"date_and_time",
+       {{"a.jpg", A}},
+       {"--format=%Y%m%d_%H%M%S", "*.jpg"},
+       "20210601_100000.jpg\n       1 file(s) renamed.\n",
+       {"20210601_100000.jpg"}},
+      {"own_name_and_tag",
+       {{"IMG_1.jpg", A}},
+       {"-t", "Rome", "--format=%n-%t-%Y", "*.jpg"},
+       "IMG_1-Rome-2021.jpg\n       1 file(s) renamed.\n",
+       {"IMG_1-Rome-2021.jpg"}},
+      {"percent",
+       {{"a.jpg", A}},
+       {"--format=%Y%%%m", "*.jpg"},
+       "2021%06.jpg\n       1 file(s) renamed.\n",
+       {"2021%06.jpg"}},
+      // The counter comes only when a name is taken, at the end.
+      {"counter",
+       {{"a.jpg", A}, {"b.jpg", A}},
+       {"--format=%Y-%m-%d", "*.jpg"},
+       "2021-06-01.jpg\n2021-06-01 (2) .jpg\n       2 file(s) renamed.\n",
+       {"2021-06-01 (2) .jpg", "2021-06-01.jpg"}},
+      // Subseconds order a burst.
+      {"subseconds",
+       {{"a.jpg", Photo("2021:06:01 10:00:00", "2021:06:01 10:00:00", "95")},
+        {"b.jpg", Photo("2021:06:01 10:00:00", "2021:06:01 10:00:00", "18")}},
+       {"-o", "--format=%H%M%S.%f", "*.jpg"},
+       "100000.95.jpg\n100000.18.jpg\n       2 file(s) renamed.\n",
+       {"100000.18.jpg", "100000.95.jpg"}},
+      {"odd_date_cannot_fill_it",
+       {{"a.jpg", Photo("2021/06/01")}},
+       {"--format=%Y", "*.jpg"},
+       "File: a.jpg doesn't have any date information\n       0 file(s) renamed.\n",
+       {"a.jpg"}},
+      {"refused",
+       {{"a.jpg", A}},
+       {"--format=%Y/%m", "*.jpg"},
+       "snapstamp: format '%Y/%m' can't name files: it holds a path separator\n"
+       "Try 'snapstamp --help' for more information.\n",
+       {"a.jpg"}},
+  };
+  for (const TCase& C : Cases)
+    Check(C);
+}
+
+TEST(Shift, FixesACameraClock) {
+  const TCase Cases[] = {
+      {"an_hour_back",
+       {{"IMG.jpg", Photo("2021:01:01 00:30:00")}},
+       {"--shift=-1:00", "*.jpg"},
+       "IMG 2020-12-31 23-30-00.jpg\n       1 file(s) renamed.\n",
+       {"IMG 2020-12-31 23-30-00.jpg"}},
+      {"with_a_pattern",
+       {{"IMG.jpg", Photo("2021:02:28 23:00:00")}},
+       {"--shift=+1 01:00", "--format=%Y%m%d_%H%M", "*.jpg"},
+       "20210302_0000.jpg\n       1 file(s) renamed.\n",
+       {"20210302_0000.jpg"}},
+      {"refused",
+       {{"IMG.jpg", A}},
+       {"--shift=1h", "*.jpg"},
+       "snapstamp: shift '1h' is not [+|-][DAYS ]HH:MM[:SS]\nTry 'snapstamp --help' for more information.\n",
+       {"IMG.jpg"}},
+  };
+  for (const TCase& C : Cases)
+    Check(C);
+}
+
+// "snapstamp" then "snapstamp -o" leaves one date, the capture time.
+TEST(Restamp, AnotherDateWhereTheRunPutsItsDateIsReplaced) {
+  TTree T;
+  T.Put("IMG_0101.JPG", Photo("2008:07:31 10:38:11", "2008:05:30 15:56:01"));
+  T.Put("2008-07-31 10-38-11 (2)  DSC.JPG", Photo("2008:07:31 10:38:11", "2008:05:30 15:56:01"));
+  EXPECT_EQ(T.Run({"IMG_*"}).Out, Shown("IMG_0101 2008-07-31 10-38-11.JPG\n       1 file(s) renamed.\n"));
+  EXPECT_EQ(T.Run({"-o", "IMG_*"}).Out,
+            Shown("IMG_0101 2008-05-30 15-56-01.JPG\n       1 file(s) renamed.\n"));
+  EXPECT_EQ(T.Run({"-o", "/s", "2008*"}).Out,
+            Shown("2008-05-30 15-56-01 DSC.JPG\n       1 file(s) renamed.\n"));
+  EXPECT_EQ(T.Entries(),
+            (std::vector<std::string>{"2008-05-30 15-56-01 DSC.JPG", "IMG_0101 2008-05-30 15-56-01.JPG"}));
+}
+
+TEST(FileNameDate, NamesFilesWithoutExifOnlyWhenAsked) {
+  const std::string NoExif = std::string("\xFF\xD8\xFF\xD9", 4);
+  const TCase Cases[] = {
+      {"asked",
+       {{"Screenshot_20210601-100000.jpg", NoExif}},
+       {"--date=DateTime,FileName", "*.jpg"},
+       "Screenshot_20210601-100000 2021-06-01 10-00-00.jpg\n       1 file(s) renamed.\n",
+       {"Screenshot_20210601-100000 2021-06-01 10-00-00.jpg"}},
+      {"not_asked",
+       {{"Screenshot_20210601-100000.jpg", NoExif}},
+       {"*.jpg"},
+       "File: Screenshot_20210601-100000.jpg doesn't contain any image information.\n       0 file(s) "
+       "renamed.\n",
+       {"Screenshot_20210601-100000.jpg"}},
+      {"date_alone",
+       {{"IMG-20210601-WA0001.jpg", NoExif}},
+       {"--date=FileNameDate", "--format=%Y%m%d_%H%M%S", "*.jpg"},
+       "20210601_000000.jpg\n       1 file(s) renamed.\n",
+       {"20210601_000000.jpg"}},
+      // The Exif date comes first when it is named first.
+      {"exif_first",
+       {{"IMG_20210601_100000.jpg", Photo("2022:02:02 02:02:02")}},
+       {"--date=DateTime,FileName", "--format=%Y", "*.jpg"},
+       "2022.jpg\n       1 file(s) renamed.\n",
+       {"2022.jpg"}},
+  };
+  for (const TCase& C : Cases)
+    Check(C);
+}
+
+} // namespace
