@@ -53,6 +53,8 @@ public:
     }
   }
 
+  bool SameFolder(const std::string& A, const std::string& B) override { return rtl::SameEntry(A, B); }
+
 protected:
   static TNameRecord& Record() { return RunState.Names; }
 
@@ -70,12 +72,24 @@ protected:
   }
 };
 
+// A run "--into" another folder makes its folders as it goes.
+rtl::TFileOpResult MakeFoldersFor(const std::string& NewName) {
+  std::string Reason;
+  if (Settings.IntoTokens.empty() || rtl::MakeFolders(std::string(rtl::ExtractFilePath(NewName)), Reason))
+    return {};
+  return {rtl::TFileOpStatus::Failed, Reason};
+}
+
 class TRealFileOps final : public TRecordedNames {
 public:
   rtl::TFileOpResult Rename(const std::string& OldName, const std::string& NewName) override {
-    return rtl::RenameFile(OldName, NewName);
+    if (rtl::TFileOpResult R = MakeFoldersFor(NewName); R.Status != rtl::TFileOpStatus::Done)
+      return R;
+    return rtl::MoveFile(OldName, NewName);
   }
   rtl::TFileOpResult Copy(const std::string& OldName, const std::string& NewName) override {
+    if (rtl::TFileOpResult R = MakeFoldersFor(NewName); R.Status != rtl::TFileOpStatus::Done)
+      return R;
     rtl::TFileOpResult R = rtl::CopyFile(OldName, NewName);
     if (R.Status == rtl::TFileOpStatus::Done)
       Record().Created.insert(rtl::FileNameKey(NewName));

@@ -44,7 +44,10 @@ public:
   // Whether the entry Name, there before this run, holds the same bytes as
   // File: an earlier run copied File there. False when either cannot be read.
   virtual bool CopiedBefore(const std::string& File, const std::string& Name) = 0;
-  // Renames or copies; never replaces an existing entry.
+  // Whether two names lead to the same existing folder.
+  virtual bool SameFolder(const std::string& A, const std::string& B) = 0;
+  // Renames (into another folder too) or copies; never replaces an
+  // existing entry. The folders of NewName are made as needed.
   virtual rtl::TFileOpResult Rename(const std::string& OldName, const std::string& NewName) = 0;
   virtual rtl::TFileOpResult Copy(const std::string& OldName, const std::string& NewName) = 0;
   // A shot's moves are about to be carried out, the photo's first, then

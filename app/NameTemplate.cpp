@@ -216,6 +216,39 @@ std::optional<std::vector<TNameToken>> TNameTemplate::ParsePattern(std::string_v
   return Tokens;
 }
 
+std::optional<std::vector<TNameToken>> TNameTemplate::ParseFolder(std::string_view Pattern, std::string& Why) {
+  std::vector<TNameToken> Tokens;
+  for (size_t I = 0; I < Pattern.size(); ++I) {
+    if (Pattern[I] != '%' || (I + 1 < Pattern.size() && Pattern[I + 1] == '%')) {
+      AddText(Tokens, Pattern[I]);
+      I += Pattern[I] == '%' ? 1U : 0U;
+      continue;
+    }
+    const std::optional<TKind> K = I + 1 < Pattern.size() ? KindOfField(Pattern[I + 1]) : std::nullopt;
+    if (!K || !IsDateField(*K)) {
+      Why = "a folder takes only the date fields %Y %m %d %H %M %S and %%";
+      return std::nullopt;
+    }
+    Tokens.push_back({*K, {}});
+    ++I;
+  }
+  if (Tokens.empty())
+    Why = "it is empty";
+  if (!Why.empty())
+    return std::nullopt;
+  return Tokens;
+}
+
+std::string TNameTemplate::FolderFor(const std::vector<TNameToken>& Tokens, const TCaptureTime& Date) {
+  std::string R;
+  for (const TNameToken& T : Tokens) {
+    if (T.Kind != TKind::Text && !Date.Fields)
+      return {};
+    R.append(T.Kind == TKind::Text ? T.Text : FieldText(T.Kind, *Date.Fields));
+  }
+  return R;
+}
+
 std::string TNameTemplate::Build(const TNameParts& Parts, const TCaptureTime& Date, int32_t Counter) const {
   const std::string Count = CounterText(Counter);
   std::string R;

@@ -45,6 +45,11 @@ public:
   // holds no date field, an unknown field or a path separator.
   static std::optional<std::vector<TNameToken>> ParsePattern(std::string_view Pattern, std::string& Why);
 
+  // The tokens of an "--into" folder: text and date fields only.
+  static std::optional<std::vector<TNameToken>> ParseFolder(std::string_view Pattern, std::string& Why);
+  // The folder Tokens name for Date; empty when they need fields Date lacks.
+  static std::string FolderFor(const std::vector<TNameToken>& Tokens, const TCaptureTime& Date);
+
   // Whether names need the date's fields: a value in another form cannot
   // fill the pattern.
   bool NeedsFields() const noexcept { return !Tokens.empty(); }

@@ -79,6 +79,22 @@ std::optional<TExitStatus> SetShift(std::string_view Text) {
   return std::nullopt;
 }
 
+// "~" at the start is the home folder, as a shell would have made it.
+std::string WithHome(std::string_view Dir) {
+  if (Dir == "~" || (Dir.size() > 1 && Dir[0] == '~' && rtl::HoldsPathSeparator(Dir.substr(1, 1))))
+    return rtl::HomeFolder().append(Dir.substr(1));
+  return std::string(Dir);
+}
+
+std::optional<TExitStatus> SetInto(std::string_view Dir) {
+  std::string Why;
+  std::optional<std::vector<TNameToken>> Tokens = TNameTemplate::ParseFolder(WithHome(Dir), Why);
+  if (!Tokens)
+    return Refuse("folder " + Quoted(Dir) + " can't take files: " + Why);
+  Settings.IntoTokens = std::move(*Tokens);
+  return std::nullopt;
+}
+
 // The run works from Dir as if it had been started there.
 std::optional<TExitStatus> ChangeDirectory(std::string_view Dir) {
   std::string Reason;
@@ -103,6 +119,8 @@ std::optional<TExitStatus> ApplyValue(const TOption& O, TSpelling How, std::stri
     return SetFormat(Value);
   case TOptionId::Shift:
     return SetShift(Value);
+  case TOptionId::Into:
+    return SetInto(Value);
   default:
     return std::nullopt;
   }

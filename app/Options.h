@@ -31,6 +31,7 @@ enum class TOptionId : uint8_t {
   Directory,
   Format,
   Shift,
+  Into,
   Help,
   Version,
 };
@@ -64,6 +65,8 @@ inline constexpr TOption Options[] = {
      "Name files by PATTERN: %Y %m %d %H %M %S, %f\n(subseconds), %n (own name), %t (tag), %%"},
     {TOptionId::Shift, '\0', "shift", "", "OFFSET",
      "Shift every date by [+|-][DAYS ]HH:MM[:SS] first,\nto fix a camera clock"},
+    {TOptionId::Into, '\0', "into", "", "DIR",
+     "Move (or with -c copy) the files into DIR, which may\nhold date fields: --into=~/Pictures/%Y/%m"},
     {TOptionId::Directory, 'C', "directory", "", "DIR",
      "Work as if started in DIR: masks, -r and the names\nshown are relative to it"},
     {TOptionId::Help, 'h', "help", "", "", "Print this help and end"},

@@ -46,12 +46,26 @@ TStampPlan MoveTo(const TStampRequest& R, std::string_view Stem, std::string New
   return P;
 }
 
+// The folder the file goes to: its own, or the one "--into" names for its
+// date, taken from the start folder when it is relative; with a separator
+// at its end.
+std::string TargetFolder(const TFileNameParts& File, const TCaptureTime& Date) {
+  if (Settings.IntoTokens.empty())
+    return std::string(File.Dir);
+  std::string Dir = TNameTemplate::FolderFor(Settings.IntoTokens, Date);
+  if (rtl::DrivePrefix(Dir).empty())
+    Dir = rtl::JoinPath(Settings.StartDir, Dir);
+  return rtl::JoinPath(Dir, "");
+}
+
 } // namespace
 
 TStampPlan PlanStamp(const TStampRequest& R, TFileOps& Names) {
   const TFileNameParts File = SplitName(R.FileName);
   const TNameTemplate Template = TNameTemplate::FromSettings();
-  if (Template.Carries({File.Base, Settings.Tag}, R.Date))
+  const std::string Target = TargetFolder(File, R.Date);
+  const bool InPlace = Settings.IntoTokens.empty() || Names.SameFolder(std::string(File.Dir), Target);
+  if (InPlace && Template.Carries({File.Base, Settings.Tag}, R.Date))
     return Planned(TFate::AlreadyNamed, R.FileName, R.FileName);
   // A name that holds a stamp of this layout for another date gets its
   // stamp replaced rather than a second one.
@@ -62,7 +76,7 @@ TStampPlan PlanStamp(const TStampRequest& R, TFileOps& Names) {
     // The photo's new name is Stem + Ext; its sidecars' are Stem + their own
     // ending. The name shown must be the one that exists: Windows drops
     // trailing blanks.
-    const std::string Stem = std::string(File.Dir).append(Template.Build(Parts, R.Date, N));
+    const std::string Stem = Target + Template.Build(Parts, R.Date, N);
     std::string NewName = rtl::NameAsCreated(Stem + std::string(File.Ext));
     if (rtl::SameFileName(NewName, R.FileName))
       return Planned(TFate::AlreadyNamed, R.FileName, std::move(NewName));

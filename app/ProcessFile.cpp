@@ -87,7 +87,7 @@ std::optional<TCaptureTime> DateFrom(std::string_view Source, const rtl::TString
 std::optional<TCaptureTime> AsNaming(std::optional<TCaptureTime> Date) {
   if (Date && Settings.ShiftSeconds != 0)
     Date = Date->Shifted(Settings.ShiftSeconds);
-  if (Date && !Date->Fields && TNameTemplate::FromSettings().NeedsFields())
+  if (Date && !Date->Fields && (TNameTemplate::FromSettings().NeedsFields() || !Settings.IntoTokens.empty()))
     return std::nullopt;
   return Date;
 }

@@ -39,6 +39,9 @@ struct TSettings {
   // "--format": the pattern of the new name; empty for the text's layouts.
   std::vector<TNameToken> FormatTokens;
   int64_t ShiftSeconds = 0; // "--shift": added to every date before it names a file
+  // "--into": the folder the files go to, perhaps with date fields; empty:
+  // each stays in its own folder.
+  std::vector<TNameToken> IntoTokens;
 };
 
 // Process-wide, as every part of the run reads them.

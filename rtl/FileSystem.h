@@ -38,6 +38,21 @@ struct TFileOpResult {
 
 // Renames OldName to NewName; never replaces an existing entry.
 TFileOpResult RenameFile(const std::string& OldName, const std::string& NewName);
+// Renames OldName to NewName, which may lie in another folder; across file
+// systems, copies it as CopyFile does (complete and on disk before it has
+// its name) and only then removes the original, so that an interruption
+// leaves the original, or both, never neither. Never replaces an entry.
+TFileOpResult MoveFile(const std::string& OldName, const std::string& NewName);
+// Makes Dir and the folders above it that are missing, with the
+// permissions the process's umask leaves. False, with the system's words
+// in Reason, when it cannot.
+bool MakeFolders(const std::string& Dir, std::string& Reason);
+// Whether A and B name the same existing entry (a folder reached by two
+// names included). False when either does not exist.
+bool SameEntry(const std::string& A, const std::string& B);
+// The user's home folder ($HOME; %USERPROFILE% on Windows), or empty.
+std::string HomeFolder();
+
 // Copies OldName to a new file NewName, keeping its permission bits,
 // modification time and holes. The copy is written under no name or a
 // hidden one only this run knows, flushed to disk, and only then given

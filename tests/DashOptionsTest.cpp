@@ -48,6 +48,8 @@ const std::string Help = Usage +
                          "                        (subseconds), %n (own name), %t (tag), %%\n"
                          "      --shift=OFFSET    Shift every date by [+|-][DAYS ]HH:MM[:SS] first,\n"
                          "                        to fix a camera clock\n"
+                         "      --into=DIR        Move (or with -c copy) the files into DIR, which may\n"
+                         "                        hold date fields: --into=~/Pictures/%Y/%m\n"
                          "  -C, --directory=DIR   Work as if started in DIR: masks, -r and the names\n"
                          "                        shown are relative to it\n"
                          "  -h, --help            Print this help and end\n"

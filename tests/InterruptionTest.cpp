@@ -20,6 +20,7 @@ TEST(Interruption, PosixOnly) { GTEST_SKIP() << "signals, pipes and pseudo-termi
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <poll.h>
 #include <pty.h>
 #include <random>
@@ -309,6 +310,88 @@ TEST(ClosedOutput, HeadOneLeavesTheWholeRunDone) {
     EXPECT_EQ(New, static_cast<size_t>(Files)) << Case.Label;
     EXPECT_EQ(After.size(), static_cast<size_t>(std::string(Case.Label) == "copy" ? 2 * Files : Files))
         << Case.Label;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Moves into a folder on another file system
+
+// A folder on another file system than the scratch trees (tmpfs under
+// /dev/shm), made for one test; empty when the machine has none.
+class TOtherDevice {
+public:
+  TOtherDevice() {
+    struct stat Here {};
+    struct stat There {};
+    const fs::path Shm = "/dev/shm";
+    if (::stat(fs::temp_directory_path().c_str(), &Here) != 0 || ::stat(Shm.c_str(), &There) != 0 ||
+        Here.st_dev == There.st_dev || ::access(Shm.c_str(), W_OK) != 0)
+      return;
+    FPath = Shm / ("snapstamp-into-" + std::to_string(::getpid()) + "-" + std::to_string(++Count));
+    fs::create_directories(FPath);
+  }
+  ~TOtherDevice() {
+    std::error_code Ec;
+    if (!FPath.empty())
+      fs::remove_all(FPath, Ec);
+  }
+  TOtherDevice(const TOtherDevice&) = delete;
+  TOtherDevice& operator=(const TOtherDevice&) = delete;
+  const fs::path& Path() const noexcept { return FPath; }
+
+private:
+  fs::path FPath;
+  static inline int Count = 0;
+};
+
+// Every file's bytes, by name, below Dir.
+std::map<std::string, std::string> FilesBelow(const fs::path& Dir) {
+  std::map<std::string, std::string> R;
+  for (auto It = fs::recursive_directory_iterator(Dir); It != fs::recursive_directory_iterator(); ++It)
+    if (It->is_regular_file())
+      R[It->path().lexically_relative(Dir).string()] = TTree::ReadFile(It->path());
+  return R;
+}
+
+TEST(IntoAnotherDevice, MovesShotsWhole) {
+  TOtherDevice Other;
+  if (Other.Path().empty())
+    GTEST_SKIP() << "no other file system to move to (/dev/shm)";
+  TTree T;
+  T.Put("IMG_1.jpg", Photo);
+  T.Put("IMG_1.xmp", "x");
+  const auto R = T.Run({"-v", "--into=" + (Other.Path() / "%Y").string(), "*.jpg"});
+  EXPECT_EQ(R.ExitStatus, 0) << R.Out;
+  EXPECT_EQ(T.Entries(), std::vector<std::string>{});
+  EXPECT_EQ(FilesBelow(Other.Path()), (std::map<std::string, std::string>{{"2001/IMG_1" + D + ".jpg", Photo},
+                                                                          {"2001/IMG_1" + D + ".xmp", "x"}}));
+}
+
+// Killed at any moment, a move across file systems leaves every photo at
+// least once, complete: the original, or its copy, or both.
+TEST(IntoAnotherDevice, KilledAtAnyMomentLosesNothing) {
+  constexpr int Files = 8;
+  const std::string Big = LargePhoto(size_t{1} << 20);
+  std::mt19937 Rng(7);
+  for (int Kill = 0; Kill < 6; ++Kill) {
+    TOtherDevice Other;
+    if (Other.Path().empty())
+      GTEST_SKIP() << "no other file system to move to (/dev/shm)";
+    TTree T;
+    for (int I = 0; I < Files; ++I)
+      T.Put("p" + std::to_string(10 + I) + ".jpg", Big + std::to_string(I));
+    TChild C({"--into=" + Other.Path().string(), "*.jpg"}, T.Path(), TChild::TOutput::Pipe);
+    std::this_thread::sleep_for(std::chrono::milliseconds(Rng() % 40));
+    C.Kill(SIGKILL);
+    C.Wait();
+    std::multiset<std::string> Seen;
+    for (const auto& Files2 : {FilesBelow(T.Path()), FilesBelow(Other.Path())})
+      for (const auto& [Name, Bytes] : Files2) {
+        EXPECT_EQ(Bytes.substr(0, Big.size()), Big) << Name << ": a partial file under a name";
+        Seen.insert(Bytes);
+      }
+    for (int I = 0; I < Files; ++I)
+      EXPECT_GE(Seen.count(Big + std::to_string(I)), 1U) << "photo " << I << " lost after kill " << Kill;
   }
 }
 

@@ -238,4 +238,78 @@ TEST(FileNameDate, NamesFilesWithoutExifOnlyWhenAsked) {
     Check(C);
 }
 
+namespace into {
+
+const std::string P = Photo("2021:06:01 10:00:00");
+const std::string Q = Photo("2020:12:24 18:00:00");
+
+// The preview foresees the real run: "OLD -> NEW" shows as NEW.
+std::string AsRealRun(const std::string& Preview) {
+  std::string R;
+  for (size_t At = 0; At < Preview.size();) {
+    const size_t End = Preview.find('\n', At);
+    std::string Line = Preview.substr(At, End - At);
+    At = End + 1;
+    if (const size_t Arrow = Line.find(" -> "); Arrow != std::string::npos)
+      Line = (Line.starts_with("  ") ? "  " : "") + Line.substr(Arrow + 4);
+    if (const size_t Would = Line.find(" would be "); Would != std::string::npos)
+      Line = Line.substr(0, Would) + (Line.find("copied") != std::string::npos ? " copied." : " renamed.");
+    R += Line + "\n";
+  }
+  return R;
+}
+
+TEST(Into, MovesAndCopiesShotsIntoDateFolders) {
+  const TCase Cases[] = {
+      {"rename",
+       {{"IMG_1.jpg", P}, {"IMG_1.xmp", "x"}, {"b.jpg", Q}},
+       {"--into=lib/%Y/%m", "*.jpg"},
+       "lib/2020/12/b 2020-12-24 18-00-00.jpg\nlib/2021/06/IMG_1 2021-06-01 10-00-00.jpg\n       2 file(s) "
+       "renamed.\n",
+       {"lib/", "lib/2020/", "lib/2020/12/", "lib/2020/12/b 2020-12-24 18-00-00.jpg", "lib/2021/",
+        "lib/2021/06/", "lib/2021/06/IMG_1 2021-06-01 10-00-00.jpg",
+        "lib/2021/06/IMG_1 2021-06-01 10-00-00.xmp"}},
+      // A name taken in the target gets a counter; nothing there is replaced.
+      {"taken_there",
+       {{"IMG_1.jpg", P}, {"lib/IMG_1 2021-06-01 10-00-00.jpg", "other"}},
+       {"--into=lib", "--format=%n %Y-%m-%d %H-%M-%S", "IMG_1.jpg"},
+       "",
+       {"lib/", "lib/IMG_1 2021-06-01 10-00-00 (2) .jpg", "lib/IMG_1 2021-06-01 10-00-00.jpg"}},
+      {"refused",
+       {{"IMG_1.jpg", P}},
+       {"--into=lib/%n", "*.jpg"},
+       "snapstamp: folder 'lib/%n' can't take files: a folder takes only the date fields %Y %m %d %H %M %S "
+       "and "
+       "%%\nTry 'snapstamp --help' for more information.\n",
+       {"IMG_1.jpg"}},
+  };
+  for (const TCase& C : Cases)
+    Check(C);
+}
+
+// Off a card: copies into the library; a second run finds them there.
+TEST(Into, CopiesOffACardOnceAndThePreviewForeseesIt) {
+  TTree T;
+  T.Put("card/IMG_1.JPG", P);
+  T.Put("card/IMG_1.xmp", "x");
+  T.Put("card/IMG_2.JPG", Q);
+  const std::vector<std::string> Args = {"-C", "card", "-c", "--into=../lib/%Y", "*"};
+  std::vector<std::string> Preview = Args;
+  Preview.insert(Preview.begin(), "-n");
+  const auto Foreseen = T.Run(Preview);
+  std::vector<std::string> Verbose = Args;
+  Verbose.insert(Verbose.begin(), "-v");
+  const auto Real = T.Run(Verbose);
+  EXPECT_EQ(Real.Out, Lines(AsRealRun(Foreseen.Out))) << Foreseen.Out;
+  EXPECT_EQ(T.Read("lib/2021/IMG_1 2021-06-01 10-00-00.JPG"), P);
+  EXPECT_EQ(T.Read("lib/2021/IMG_1 2021-06-01 10-00-00.xmp"), "x");
+  EXPECT_EQ(T.Read("lib/2020/IMG_2 2020-12-24 18-00-00.JPG"), Q);
+  const auto Entries = T.Entries();
+  const auto Again = T.Run(Args);
+  EXPECT_NE(Again.Out.find("is already copied to"), std::string::npos) << Again.Out;
+  EXPECT_EQ(T.Entries(), Entries);
+}
+
+} // namespace into
+
 } // namespace

@@ -33,6 +33,7 @@ public:
     return TakenNames.contains(Name);
   }
   bool CopiedBefore(const std::string&, const std::string& Name) override { return Copies.contains(Name); }
+  bool SameFolder(const std::string& A, const std::string& B) override { return A == B; }
   rtl::TFileOpResult Rename(const std::string&, const std::string&) override { return {}; }
   rtl::TFileOpResult Copy(const std::string&, const std::string&) override { return {}; }
 };

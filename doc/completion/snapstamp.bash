@@ -17,7 +17,7 @@ _snapstamp() {
     fi
   done
   # "=" breaks words: "--date=Da" arrives as "--date" "=" "Da".
-  if [[ $cur == = && ($prev == --date || $prev == --directory) ]]; then
+  if [[ $cur == = && ($prev == --date || $prev == --directory || $prev == --into) ]]; then
     cur=
   elif [[ $prev == = && $COMP_CWORD -ge 2 ]]; then
     prev=${COMP_WORDS[COMP_CWORD - 2]}
@@ -34,7 +34,7 @@ _snapstamp() {
   -t | --tag)
     return
     ;;
-  -C | --directory)
+  -C | --directory | --into)
     COMPREPLY=($(compgen -d -- "$cur"))
     return
     ;;
@@ -46,12 +46,12 @@ _snapstamp() {
     COMPREPLY=($(compgen -P "--date=$done" -W "$_snapstamp_date_tags" -- "${list##*,}"))
     compopt -o nospace 2>/dev/null
     ;;
-  --directory=*)
-    COMPREPLY=($(compgen -P --directory= -d -- "${cur#--directory=}"))
+  --directory=* | --into=*)
+    COMPREPLY=($(compgen -P "${cur%%=*}=" -d -- "${cur#*=}"))
     ;;
   -*)
     COMPREPLY=($(compgen -W "-i --info -c --copy -r --recursive -s --suffix -t --tag= -n --dry-run
-      -o --original --date= -k --keep-going --no-sidecars --no-pairs -v --verbose --format= --shift= -C
+      -o --original --date= -k --keep-going --no-sidecars --no-pairs -v --verbose --format= --shift= --into= -C
       --directory= -h
       --help -V --version --" \
       -- "$cur"))

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -350,21 +351,71 @@ TFileOpResult CopyFile(const std::string& OldName, const std::string& NewName) {
   return Temp.Publish(NewName);
 }
 
-// In the order the kernel meets them: the look-up of the name (too long,
-// a folder on the way missing), the file system's longest name, then the
-// folder's permissions and a read-only mount.
+namespace {
+
+// The folder that holds Dir's entries now: Dir, or when folders are still
+// to be made the nearest one above it that exists.
+std::string ExistingFolder(std::string Dir) {
+  struct stat St {};
+  while (!Dir.empty() && ::stat(Dir.c_str(), &St) != 0 && errno == ENOENT) {
+    Dir.pop_back(); // the separator
+    Dir.resize(ExtractFilePath(Dir).size());
+  }
+  return Dir.empty() ? "." : Dir;
+}
+
+} // namespace
+
+// In the order the kernel meets them: the look-up of the name (too long),
+// the file system's longest name, then the folder's permissions and a
+// read-only mount. A folder still to be made counts as its nearest one.
 TFileOpResult ForeseeNewName(const std::string& NewName) {
   struct stat St {};
   if (::lstat(NewName.c_str(), &St) != 0 && errno != ENOENT)
     return Failure(errno);
-  const std::string Dir(ExtractFilePath(NewName));
-  const char* Folder = Dir.empty() ? "." : Dir.c_str();
+  const std::string Dir = ExistingFolder(std::string(ExtractFilePath(NewName)));
+  const char* Folder = Dir.c_str();
   const long MaxName = ::pathconf(Folder, _PC_NAME_MAX);
   if (MaxName > 0 && ExtractFileName(NewName).size() > static_cast<size_t>(MaxName))
     return Failure(ENAMETOOLONG);
   if (::faccessat(AT_FDCWD, Folder, W_OK | X_OK, AT_EACCESS) != 0)
     return Failure(errno);
   return {};
+}
+
+TFileOpResult MoveFile(const std::string& OldName, const std::string& NewName) {
+  TFileOpResult R = RenameFile(OldName, NewName);
+  if (R.Status != TFileOpStatus::Failed || R.Reason != ErrorText(EXDEV))
+    return R;
+  R = CopyFile(OldName, NewName);
+  if (R.Status == TFileOpStatus::Done && ::unlink(OldName.c_str()) != 0)
+    return {TFileOpStatus::Failed, "copied, but the original stays: " + ErrorText(errno)};
+  return R;
+}
+
+bool MakeFolders(const std::string& Dir, std::string& Reason) {
+  for (size_t At = Dir.find('/', 1);; At = Dir.find('/', At + 1)) {
+    const std::string Part = Dir.substr(0, At);
+    struct stat St {};
+    if (!Part.empty() && ::stat(Part.c_str(), &St) != 0 && ::mkdir(Part.c_str(), 0777) != 0 && errno != EEXIST) {
+      Reason = ErrorText(errno);
+      return false;
+    }
+    if (At == std::string::npos)
+      return true;
+  }
+}
+
+bool SameEntry(const std::string& A, const std::string& B) {
+  struct stat SA {};
+  struct stat SB {};
+  return ::stat(A.empty() ? "." : A.c_str(), &SA) == 0 && ::stat(B.empty() ? "." : B.c_str(), &SB) == 0 &&
+         SA.st_dev == SB.st_dev && SA.st_ino == SB.st_ino;
+}
+
+std::string HomeFolder() {
+  const char* Home = std::getenv("HOME");
+  return Home != nullptr ? Home : "";
 }
 
 bool ListDirectory(const std::string& Dir, TDirListing& Entries, std::string* Reason) {

@@ -8,6 +8,8 @@
 #include "Win32Api.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <csignal>
 #include <cstdio>
 #include <random>
@@ -73,9 +75,24 @@ constexpr size_t MaxNameUnits = 255;
 
 bool NameTooLong(const std::string& Name) { return WideText(ExtractFileName(Name)).size() > MaxNameUnits; }
 
+bool FolderExists(const std::string& Dir) {
+  const DWORD A = ::GetFileAttributesW(WideText(Dir).c_str());
+  return A != INVALID_FILE_ATTRIBUTES && (A & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// The folder that holds Dir's entries now: Dir, or when folders are still
+// to be made the nearest one above it that exists.
+std::string ExistingFolder(std::string Dir) {
+  while (!Dir.empty() && !FolderExists(Dir) && Dir.size() > DrivePrefix(Dir).size() + 1) {
+    Dir.pop_back(); // the separator
+    Dir.resize(ExtractFilePath(Dir).size());
+  }
+  return Dir;
+}
+
 // Whether the folder of Name lets this process add an entry to it.
 DWORD FolderRefusal(const std::string& Name) {
-  const std::string Dir(ExtractFilePath(Name));
+  const std::string Dir = ExistingFolder(std::string(ExtractFilePath(Name)));
   const HANDLE H = ::CreateFileW(WideText(Dir.empty() ? "." : Dir).c_str(), FILE_ADD_FILE,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -221,6 +238,59 @@ TFileOpResult CopyFile(const std::string& OldName, const std::string& NewName) {
   const DWORD Error = ::GetLastError();
   RemoveTemp(Temp);
   return Failure(Error);
+}
+
+TFileOpResult MoveFile(const std::string& OldName, const std::string& NewName) {
+  TFileOpResult R = RenameFile(OldName, NewName);
+  if (R.Status != TFileOpStatus::Failed || R.Reason != ErrorText(ERROR_NOT_SAME_DEVICE))
+    return R;
+  R = CopyFile(OldName, NewName);
+  if (R.Status == TFileOpStatus::Done && !::DeleteFileW(WideText(OldName).c_str()))
+    return {TFileOpStatus::Failed, "copied, but the original stays: " + ErrorText(::GetLastError())};
+  return R;
+}
+
+bool MakeFolders(const std::string& Dir, std::string& Reason) {
+  const size_t Root = DrivePrefix(Dir).size();
+  for (size_t At = Dir.find_first_of("\\/", Root + 1);; At = Dir.find_first_of("\\/", At + 1)) {
+    const std::string Part = Dir.substr(0, At);
+    if (Part.size() > Root && !FolderExists(Part) && !::CreateDirectoryW(WideText(Part).c_str(), nullptr) &&
+        ::GetLastError() != ERROR_ALREADY_EXISTS) {
+      Reason = ErrorText(::GetLastError());
+      return false;
+    }
+    if (At == std::string::npos)
+      return true;
+  }
+}
+
+namespace {
+
+// The volume and file index that identify an entry, or nothing.
+std::optional<std::pair<DWORD, uint64_t>> EntryIdentity(const std::string& Name) {
+  const HANDLE H = ::CreateFileW(WideText(Name.empty() ? "." : Name).c_str(), 0,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (H == INVALID_HANDLE_VALUE)
+    return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION Info{};
+  const bool Ok = ::GetFileInformationByHandle(H, &Info) != 0;
+  ::CloseHandle(H);
+  if (!Ok)
+    return std::nullopt;
+  return std::pair{Info.dwVolumeSerialNumber, (static_cast<uint64_t>(Info.nFileIndexHigh) << 32) | Info.nFileIndexLow};
+}
+
+} // namespace
+
+bool SameEntry(const std::string& A, const std::string& B) {
+  const auto IA = EntryIdentity(A);
+  return IA && IA == EntryIdentity(B);
+}
+
+std::string HomeFolder() {
+  const wchar_t* Home = ::_wgetenv(L"USERPROFILE");
+  return Home != nullptr ? Utf8Text(Home) : std::string();
 }
 
 TFileOpResult ForeseeNewName(const std::string& NewName) {
