@@ -299,11 +299,14 @@ TEST(ConcurrentRuns, TwoRunsRenamingOneFolderLoseNothing) {
     EXPECT_EQ(Contents(T.Path()), Before) << Label;
     for (const auto& [R, Args] : {std::pair{&RA, &Round.A}, std::pair{&RB, &Round.B}}) {
       CheckDocumentedEnd(*R, Label);
-      // A file renamed under a run ends it with the open error; nothing else may.
-      if (R->ExitStatus != 0) {
+      // A file renamed under a run ends it with the open error, or, renamed
+      // between its reading and its renaming, fails that rename (status 1
+      // after the summary); nothing else may.
+      if (R->ExitStatus != 0 && R->Out.find("Exception EFOpenError") == std::string::npos) {
+        EXPECT_NE(R->Out.find("Error, can't rename "), std::string::npos) << Label << "\n" << R->Out;
+      } else if (R->ExitStatus != 0) {
         // On Windows the file may also be in the other run's hands just then.
         const std::string Reason = platform::Windows ? "" : ": " + std::string(std::strerror(ENOENT));
-        EXPECT_NE(R->Out.find("Exception EFOpenError in module snapstamp: "), std::string::npos) << Label;
         EXPECT_NE(R->Out.find(platform::Lines(Reason + ".\nCannot open file ")), std::string::npos)
             << Label << "\n"
             << R->Out;
