@@ -173,6 +173,10 @@ const std::vector<std::vector<std::string>> Commands = {
     {"-o", "-r", "*.jpg"},
     {"-r", "-o", "-t", "Rome", "*.jpg"},
     {"/c", "/r", "/t:Rome", "*.jpg"},
+    {"--format=%Y%m%d_%H%M%S", "*.jpg"},
+    {"--shift=-1 01:00", "-t", "Rome", "/s", "*.jpg"},
+    {"-c", "-r", "--into=lib/%Y", "*.jpg"},
+    {"-r", "--format=%n_%H%M", "--into=lib/%Y/%m", "*.jpg"},
 };
 
 std::string Joined(const std::vector<std::string>& Args) {
