@@ -2,7 +2,7 @@
 #include "CommandLine.h"
 
 #include "DashOptions.h"
-#include "NamePlan.h"
+#include "Options.h"
 #include "Settings.h"
 #include "rtl/AsciiCase.h"
 #include "rtl/CommandLineRules.h"
@@ -17,17 +17,21 @@ namespace app {
 
 namespace {
 
-void ApplyOption(std::string_view Arg) {
-  if (Arg == OptInfo)
-    InfoMode = true;
-  else if (Arg == OptCopy)
-    CopyMode = true;
-  else if (Arg == OptRecursive)
-    Recursive = true;
-  else if (Arg.substr(0, OptTag.size()) == OptTag)
-    Tag = Arg.substr(OptTag.size());
-  else if (Arg == OptSuffix)
-    UsePrefix = false;
+// A slash word is exact; one ending in ':' takes the rest of the word.
+bool IsSpeltBy(const TOption& O, std::string_view Arg) {
+  if (O.Slash.empty())
+    return false;
+  return O.Slash.back() == ':' ? Arg.starts_with(O.Slash) : Arg == O.Slash;
+}
+
+// An argument that is no slash word is ignored without a message.
+void ApplySlashWord(std::string_view Arg) {
+  for (const TOption& O : Options)
+    if (IsSpeltBy(O, Arg)) {
+      ApplyOption(O, TSpelling::Slash, O.Slash,
+                  Arg.substr(O.ValueName.empty() ? Arg.size() : O.Slash.size()));
+      return;
+    }
 }
 
 bool HasMaskCharacter(std::string_view Name) { return Name.find_first_of("*?()") != std::string_view::npos; }
@@ -38,6 +42,14 @@ TExitStatus Fail(std::string_view Message, TExitStatus Status) {
   return Status;
 }
 
+// A tag from "/t:" is checked once every slash word has been read: the
+// last one counts.
+std::optional<TExitStatus> CheckTag() {
+  if (!IsLegalTag(Settings.Tag))
+    return Fail("Error, tag can't hold a path separator", TExitStatus::Failed);
+  return std::nullopt;
+}
+
 // Two or more file names form a list run: options count wherever they stand
 // and every name is checked before anything changes.
 std::optional<TExitStatus> ParseFileList(const std::vector<std::string>& Args) {
@@ -46,11 +58,13 @@ std::optional<TExitStatus> ParseFileList(const std::vector<std::string>& Args) {
   std::unordered_set<std::string_view> Seen;
   for (const std::string& Arg : Args) {
     if (rtl::IsOptionArgument(Arg))
-      ApplyOption(Arg);
+      ApplySlashWord(Arg);
     else if (Seen.insert(Arg).second)
-      FileList.push_back(Arg);
+      Settings.FileList.push_back(Arg);
   }
-  for (const std::string& Name : FileList)
+  if (const auto Status = CheckTag())
+    return Status;
+  for (const std::string& Name : Settings.FileList)
     if (!rtl::EntryExists(Name))
       return Fail("Error, file wasn't found", TExitStatus::NotFound);
   return std::nullopt;
@@ -64,38 +78,41 @@ void ShowUsage() {
   rtl::WriteLine("  Documentation: man snapstamp, or README.md in the sources");
   rtl::WriteLine("");
   rtl::WriteLine("Snapstamp [/c] [/r] [/s] [/t:tag] <filename>");
-  rtl::WriteLine(" /i : Don't copy or rename, but print all information");
-  rtl::WriteLine(" /c : Copy instead of rename");
-  rtl::WriteLine(" /r : Recursive in sub directories");
-  rtl::WriteLine(" /s : Use name or tag as suffix instead of prefix");
-  rtl::WriteLine(" /t : Use this tag for all files, instead of the file name");
+  for (const TOption& O : Options)
+    if (!O.Slash.empty())
+      rtl::WriteLine({" ", O.Slash.substr(0, 2), " : ", O.Help});
   rtl::WriteLine("");
 }
 
 std::optional<TExitStatus> ParseCommandLine(std::vector<std::string> Args) {
   if (const auto Status = TakeDashOptions(Args))
     return Status;
+  // An empty argument names nothing; an option's empty value has been
+  // refused above, before it could take the next word.
+  std::erase(Args, std::string());
   if (rtl::ShellExpandsWildcards && std::count_if(Args.begin(), Args.end(), [](const std::string& A) {
                                       return !rtl::IsOptionArgument(A);
                                     }) >= 2)
     return ParseFileList(Args);
   if (!Args.empty()) {
     for (size_t I = 0; I + 1 < Args.size(); ++I)
-      ApplyOption(Args[I]);
+      ApplySlashWord(Args[I]);
+    if (const auto Status = CheckTag())
+      return Status;
     const std::string& Last = Args.back();
     if (!rtl::IsOptionArgument(Last)) {
-      FileArg = Last;
-      MaskMode = HasMaskCharacter(FileArg);
+      Settings.FileArg = Last;
+      Settings.MaskMode = HasMaskCharacter(Settings.FileArg);
     }
-    if (MaskMode) {
-      if (rtl::IsIllegalMask(FileArg))
+    if (Settings.MaskMode) {
+      if (rtl::IsIllegalMask(Settings.FileArg))
         return Fail("Error, file mask isn't legal", TExitStatus::IllegalMask);
-      FileArg = rtl::LowercaseAscii(FileArg);
-    } else if (!FileArg.empty() && !rtl::FileExists(FileArg)) {
+      Settings.FileArg = rtl::LowercaseAscii(Settings.FileArg);
+    } else if (!Settings.FileArg.empty() && !rtl::FileExists(Settings.FileArg)) {
       return Fail("Error, file wasn't found", TExitStatus::NotFound);
     }
   }
-  if (FileArg.empty()) {
+  if (Settings.FileArg.empty()) {
     ShowUsage();
     return TExitStatus::Failed;
   }

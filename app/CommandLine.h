@@ -10,15 +10,7 @@
 
 namespace app {
 
-// Every slash word the program accepts ("/t:" takes the tag after it); the
-// dash options are in DashOptions.h.
-inline constexpr std::string_view OptInfo = "/i";
-inline constexpr std::string_view OptCopy = "/c";
-inline constexpr std::string_view OptRecursive = "/r";
-inline constexpr std::string_view OptSuffix = "/s";
-inline constexpr std::string_view OptTag = "/t:";
-inline constexpr std::string_view AcceptedOptions[] = {OptInfo, OptCopy, OptRecursive, OptSuffix, OptTag};
-
+// The usage text: the slash words of the option table with their help lines.
 void ShowUsage();
 
 // Fills the run settings from the arguments after the program name: the

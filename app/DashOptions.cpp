@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "DashOptions.h"
 
-#include "CommandLine.h"
-#include "Settings.h"
-#include "app/Version.h"
-#include "exif/vxJpegInfo.h"
+#include "Options.h"
+
+#include "rtl/CommandLineRules.h"
 #include "rtl/Console.h"
 
 #include <algorithm>
@@ -15,133 +14,94 @@ namespace {
 
 constexpr size_t HelpColumn = 24;
 
-TExitStatus Refuse(std::string_view Message) {
-  rtl::WriteLine({"snapstamp: ", Message});
-  rtl::WriteLine("Try 'snapstamp --help' for more information.");
-  return TExitStatus::Failed;
+std::string Quoted(std::string_view Text) { return "'" + std::string(Text) + "'"; }
+
+const TOption* FindShort(char C) {
+  const auto* It =
+      std::find_if(std::begin(Options), std::end(Options), [C](const TOption& O) { return O.Short == C; });
+  return It == std::end(Options) ? nullptr : It;
 }
 
-const TDashOption* FindShort(char C) {
-  const auto* It = std::find_if(std::begin(DashOptions), std::end(DashOptions),
-                                [C](const TDashOption& O) { return O.Short == C; });
-  return It == std::end(DashOptions) ? nullptr : It;
+const TOption* FindLong(std::string_view Name) {
+  const auto* It = std::find_if(std::begin(Options), std::end(Options),
+                                [Name](const TOption& O) { return O.Long == Name; });
+  return It == std::end(Options) ? nullptr : It;
 }
 
-const TDashOption* FindLong(std::string_view Name) {
-  const auto* It = std::find_if(std::begin(DashOptions), std::end(DashOptions),
-                                [Name](const TDashOption& O) { return O.Long == Name; });
-  return It == std::end(DashOptions) ? nullptr : It;
-}
+bool IsDashOption(std::string_view Arg) { return Arg.size() >= 2 && Arg.front() == '-'; }
 
-// "--date=" takes a comma-separated list of tag names as the listing shows them.
-std::optional<TExitStatus> SetDateTags(std::string_view List) {
-  std::vector<std::string> Tags;
-  for (;;) {
-    const size_t Comma = List.find(',');
-    const std::string_view Name = List.substr(0, Comma);
-    if (Name.empty())
-      return Refuse("option '--date' needs tag names separated by commas");
-    if (!exif::IsTagName(Name))
-      return Refuse("unknown tag name '" + std::string(Name) + "' for '--date'");
-    Tags.emplace_back(Name);
-    if (Comma == std::string_view::npos)
-      break;
-    List.remove_prefix(Comma + 1);
-  }
-  DateTags = std::move(Tags);
-  return std::nullopt;
-}
+// The option whose value was the argument after it, remembered so that a
+// value that leaves no file behind can be told apart from a missing file.
+struct TSeparateValue {
+  std::string Spelling, Value;
+};
 
-std::optional<TExitStatus> Apply(const TDashOption& O, std::string_view Value) {
-  switch (O.Action) {
-  case TDashAction::Info:
-    InfoMode = true;
-    break;
-  case TDashAction::Copy:
-    CopyMode = true;
-    break;
-  case TDashAction::Recursive:
-    Recursive = true;
-    break;
-  case TDashAction::Suffix:
-    UsePrefix = false;
-    break;
-  case TDashAction::Tag:
-    Tag = Value;
-    break;
-  case TDashAction::DryRun:
-    DryRun = true;
-    break;
-  case TDashAction::Original:
-    DateTags = CaptureTimeTags;
-    break;
-  case TDashAction::Date:
-    return SetDateTags(Value);
-  case TDashAction::KeepGoing:
-    KeepGoing = true;
-    break;
-  case TDashAction::NoSidecars:
-    UseSidecars = false;
-    break;
-  case TDashAction::Help:
-    ShowUsage();
-    ShowDashOptions();
-    return TExitStatus::Completed;
-  case TDashAction::Version:
-    rtl::WriteLine(VersionLine);
-    return TExitStatus::Completed;
-  }
-  return std::nullopt;
+// The value of the option spelt Args[I] is the next argument, which must
+// be no option: an empty value before it must not let it take the next one.
+std::optional<TExitStatus> TakeNextAsValue(const TOption& O, std::string_view Spelling,
+                                           const std::vector<std::string>& Args, size_t& I,
+                                           TSeparateValue& Taken) {
+  if (I + 1 >= Args.size())
+    return Refuse("option " + Quoted(Spelling) + " needs a value");
+  const std::string& Next = Args[I + 1];
+  if (IsDashOption(Next) || rtl::IsOptionArgument(Next))
+    return Refuse("option " + Quoted(Spelling) + " needs a value, not the option " + Quoted(Next));
+  ++I;
+  Taken = {std::string(Spelling), Next};
+  return ApplyOption(O, TSpelling::Dash, Spelling, Next);
 }
 
 // Args[I] is "--name" or "--name=value"; a value may also be the next argument.
-std::optional<TExitStatus> TakeLong(const std::vector<std::string>& Args, size_t& I) {
+std::optional<TExitStatus> TakeLong(const std::vector<std::string>& Args, size_t& I, TSeparateValue& Taken) {
   const std::string_view Arg = std::string_view(Args[I]).substr(2);
   const size_t Equals = Arg.find('=');
   const std::string_view Name = Arg.substr(0, Equals);
-  const TDashOption* O = FindLong(Name);
+  const std::string Spelling = "--" + std::string(Name);
+  const TOption* O = FindLong(Name);
   if (O == nullptr)
-    return Refuse("unknown option '--" + std::string(Name) + "'");
+    return Refuse("unknown option " + Quoted(Spelling));
   if (O->ValueName.empty()) {
     if (Equals != std::string_view::npos)
-      return Refuse("option '--" + std::string(Name) + "' takes no value");
-    return Apply(*O, {});
+      return Refuse("option " + Quoted(Spelling) + " takes no value");
+    return ApplyOption(*O, TSpelling::Dash, Spelling, {});
   }
   if (Equals != std::string_view::npos)
-    return Apply(*O, Arg.substr(Equals + 1));
-  if (I + 1 >= Args.size())
-    return Refuse("option '--" + std::string(Name) + "' needs a value");
-  return Apply(*O, Args[++I]);
+    return ApplyOption(*O, TSpelling::Dash, Spelling, Arg.substr(Equals + 1));
+  return TakeNextAsValue(*O, Spelling, Args, I, Taken);
 }
 
 // Args[I] is "-abc": bundled letters; one that takes a value takes the rest
 // of the argument, or the next argument when nothing is left.
-std::optional<TExitStatus> TakeShort(const std::vector<std::string>& Args, size_t& I) {
+std::optional<TExitStatus> TakeShort(const std::vector<std::string>& Args, size_t& I, TSeparateValue& Taken) {
   const std::string_view Arg = Args[I];
   for (size_t At = 1; At < Arg.size(); ++At) {
-    const TDashOption* O = FindShort(Arg[At]);
+    const std::string Spelling = std::string("-") + Arg[At];
+    const TOption* O = FindShort(Arg[At]);
     if (O == nullptr || Arg[At] == '\0')
-      return Refuse("unknown option '-" + std::string(1, Arg[At]) + "'");
+      return Refuse("unknown option " + Quoted(Spelling));
     if (O->ValueName.empty()) {
-      if (const auto Status = Apply(*O, {}))
+      if (const auto Status = ApplyOption(*O, TSpelling::Dash, Spelling, {}))
         return Status;
       continue;
     }
     if (At + 1 < Arg.size())
-      return Apply(*O, Arg.substr(At + 1));
-    if (I + 1 >= Args.size())
-      return Refuse("option '-" + std::string(1, Arg[At]) + "' needs a value");
-    return Apply(*O, Args[++I]);
+      return ApplyOption(*O, TSpelling::Dash, Spelling, Arg.substr(At + 1));
+    return TakeNextAsValue(*O, Spelling, Args, I, Taken);
   }
   return std::nullopt;
 }
 
-bool IsDashOption(std::string_view Arg) { return Arg.size() >= 2 && Arg.front() == '-'; }
+// Whether Args holds a word that can be the file argument.
+bool HasFileArgument(const std::vector<std::string>& Args) {
+  return std::any_of(Args.begin(), Args.end(),
+                     [](const std::string& A) { return !A.empty() && !rtl::IsOptionArgument(A); });
+}
 
 } // namespace
 
 std::optional<TExitStatus> TakeDashOptions(std::vector<std::string>& Args) {
   std::vector<std::string> Rest;
+  TSeparateValue Taken;
   for (size_t I = 0; I < Args.size(); ++I) {
     if (Args[I] == EndOfOptions) {
       Rest.insert(Rest.end(), Args.begin() + static_cast<std::ptrdiff_t>(I) + 1, Args.end());
@@ -152,16 +112,20 @@ std::optional<TExitStatus> TakeDashOptions(std::vector<std::string>& Args) {
       continue;
     }
     const bool Long = Args[I][1] == '-';
-    if (const auto Status = Long ? TakeLong(Args, I) : TakeShort(Args, I))
+    if (const auto Status = Long ? TakeLong(Args, I, Taken) : TakeShort(Args, I, Taken))
       return Status;
   }
+  // "snapstamp -t IMG.JPG": the value took the only name there was.
+  if (!Taken.Spelling.empty() && !HasFileArgument(Rest))
+    return Refuse("option " + Quoted(Taken.Spelling) + " took " + Quoted(Taken.Value) +
+                  " as its value, and no file is left");
   Args = std::move(Rest);
   return std::nullopt;
 }
 
 void ShowDashOptions() {
   rtl::WriteLine("Options in GNU form, anywhere before \"--\" (short ones may be bundled: -rc):");
-  for (const TDashOption& O : DashOptions) {
+  for (const TOption& O : Options) {
     std::string Left = O.Short != '\0' ? std::string("  -") + O.Short + ", --" : std::string("      --");
     Left.append(O.Long);
     if (!O.ValueName.empty())

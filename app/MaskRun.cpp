@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "MaskRun.h"
 
+#include "LookAhead.h"
 #include "ProcessFile.h"
+#include "RunState.h"
+#include "RunSummary.h"
 #include "Settings.h"
-#include "Sidecars.h"
+#include "Shots.h"
 #include "rtl/AsciiCase.h"
 #include "rtl/Console.h"
 #include "rtl/FileNames.h"
 #include "rtl/FileSystem.h"
-#include "rtl/ReadAhead.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -20,27 +20,6 @@
 namespace app {
 
 namespace {
-
-// A dry run's summary must not read like a real run's.
-void PrintCount() {
-  const char* Verb = InfoMode ? "printed." : CopyMode ? "copied." : "renamed.";
-  if (DryRun && !InfoMode)
-    Verb = CopyMode ? "would be copied (dry run: nothing was changed)."
-                    : "would be renamed (dry run: nothing was changed).";
-  std::array<char, 96> Line{};
-  std::snprintf(Line.data(), Line.size(), "%8d file(s) %s", static_cast<int>(FileCount), Verb);
-  rtl::WriteLine(Line.data());
-}
-
-void PrintSummary() {
-  if (FileCount == 0)
-    rtl::WriteLine("The system cannot find the file specified.");
-  PrintCount();
-}
-
-// A listing stops once its output is gone; renames and copies go on, as
-// the files must not be left half done.
-bool OutputGone() { return InfoMode && !rtl::OutputOk(); }
 
 // The folder Dir as the report about it shows it: "." for StartDir itself.
 std::string FolderName(const std::string& Dir) {
@@ -50,37 +29,21 @@ std::string FolderName(const std::string& Dir) {
   return R.empty() ? "." : R;
 }
 
+// Shots may look members up in a folder's listing only while it lives.
+class TListingInUse {
+public:
+  explicit TListingInUse(const rtl::TDirListing& AEntries) : Entries(AEntries) {}
+  ~TListingInUse() { ForgetListingForShots(Entries); }
+  TListingInUse(const TListingInUse&) = delete;
+  TListingInUse& operator=(const TListingInUse&) = delete;
+
+private:
+  const rtl::TDirListing& Entries;
+};
+
 bool IsWanted(rtl::TSearchRec E, const std::string& Mask) {
   return (E.Attr & rtl::faDirectory) == 0 && MatchMask(rtl::LowercaseAscii(E.Name), Mask);
 }
-
-// Keeps the read-ahead window filled with the files that come after the one
-// being processed: those of one folder's listing, or of a list run's names.
-// Wanted(I) gives the name of item I when it is a file the run will read.
-template <typename TWanted> class TLookAhead {
-public:
-  TLookAhead(std::string Dir, size_t ACount, TWanted AWanted)
-      : Ahead(std::move(Dir)), Count(ACount), Wanted(std::move(AWanted)) {}
-
-  // Called before item Index, a wanted file, is processed.
-  void Before(size_t Index) {
-    if (Index < Next)
-      Ahead.Reached();
-    Next = std::max(Next, Index + 1);
-    for (; Next < Count && Ahead.HasRoom(); ++Next)
-      if (const std::optional<std::string_view> Name = Wanted(Next))
-        Ahead.Request(*Name);
-  }
-
-private:
-  rtl::TFolderReadAhead Ahead;
-  size_t Count;
-  TWanted Wanted;
-  size_t Next = 0; // the first item not yet looked at
-};
-
-// The read-ahead opens files itself while the run changes folders.
-void TellReadAheadWhatTheRunDoes() { rtl::ReadAheadSettings.RunChangesFolders = !InfoMode && !DryRun; }
 
 } // namespace
 
@@ -113,8 +76,10 @@ bool MatchMask(std::string_view Name, std::string_view Mask) {
 void ScanDirectory(const std::string& Dir, const std::string& Mask) {
   // The whole listing is read first, so files the run creates are never met.
   rtl::TDirListing Entries;
+  const TListingInUse InUse(Entries);
   std::string Reason;
   if (!rtl::ListDirectory(Dir, Entries, &Reason)) {
+    ++RunState.Failures;
     rtl::WriteLine("Error, can't list folder " + rtl::FileAndReason(FolderName(Dir), Reason));
     return;
   }
@@ -130,15 +95,15 @@ void ScanDirectory(const std::string& Dir, const std::string& Mask) {
     if (OutputGone())
       return;
     if ((E.Attr & rtl::faDirectory) != 0) {
-      if (Recursive)
+      if (Settings.Recursive)
         ScanDirectory(rtl::JoinPath(Dir, E.Name), Mask);
     } else if (MatchMask(rtl::LowercaseAscii(E.Name), Mask)) {
       Ahead.Before(I);
       const std::string Name = rtl::JoinPath(Dir, E.Name);
-      // A sidecar that followed its photo is not met again.
-      if (SidecarHandled(Name))
+      // A member that moved with its shot is not met again.
+      if (MemberHandled(Name))
         continue;
-      UseListingForSidecars(DirPart, Entries);
+      UseListingForShots(DirPart, Entries, I);
       ProcessFile(Name);
     }
   }
@@ -146,30 +111,10 @@ void ScanDirectory(const std::string& Dir, const std::string& Mask) {
 
 void RunMask() {
   TellReadAheadWhatTheRunDoes();
-  ScanDirectory(StartDir, FileArg);
-  PrintSummary();
-}
-
-void RunSingleFile() {
-  ProcessFile(FileArg);
-  if (DryRun && !InfoMode)
-    PrintCount();
-}
-
-void RunFileList() {
-  TellReadAheadWhatTheRunDoes();
-  // The names stand as given: an empty folder leaves them so.
-  TLookAhead Ahead("", FileList.size(),
-                   [](size_t I) { return std::optional<std::string_view>(FileList[I]); });
-  for (size_t I = 0; I < FileList.size(); ++I) {
-    const std::string& Name = FileList[I];
-    StopIfInterrupted();
-    if (OutputGone())
-      break;
-    Ahead.Before(I);
-    if (!SidecarHandled(Name) && rtl::FileExists(Name))
-      ProcessFile(Name);
-  }
+  SelectFilesBy([](std::string_view, std::string_view Name) {
+    return MatchMask(rtl::LowercaseAscii(Name), Settings.FileArg);
+  });
+  ScanDirectory(Settings.StartDir, Settings.FileArg);
   PrintSummary();
 }
 

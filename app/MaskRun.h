@@ -16,9 +16,5 @@ bool MatchMask(std::string_view Name, std::string_view Mask);
 
 // Scans StartDir for FileArg; prints the not-found and summary lines.
 void RunMask();
-// Processes FileArg; a dry run ends with its summary line.
-void RunSingleFile();
-// Processes FileList in order; prints the not-found and summary lines.
-void RunFileList();
 
 } // namespace app

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <cstdint>
+#include "NameTemplate.h"
+
 #include <string>
 #include <string_view>
 
@@ -17,8 +18,5 @@ void StopIfInterrupted();
 
 // Name as seen from StartDir, for display.
 std::string RelativeName(std::string_view Name);
-
-// Empty for N <= 1, otherwise " (N) ".
-std::string CounterText(int32_t N);
 
 } // namespace app

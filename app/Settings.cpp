@@ -1,28 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "Settings.h"
 
-#include "NamePlan.h"
+#include "RunState.h"
 
 namespace app {
 
 void ResetSettings(const std::string& Dir) {
-  StartDir = Dir;
-  InfoMode = false;
-  CopyMode = false;
-  Recursive = false;
-  UsePrefix = true;
-  Tag.clear();
-  UseSidecars = true;
-  FileArg.clear();
-  MaskMode = false;
-  FileCount = 0;
-  FileList.clear();
-  DryRun = false;
-  KeepGoing = false;
-  DateTags = DefaultDateTags;
-  PassedOver = 0;
-  // The names planned by an earlier run belong to that run only.
-  ClearPlan();
+  Settings = TSettings{};
+  Settings.StartDir = Dir;
+  // What an earlier run took, planned or counted belongs to that run only.
+  RunState = TRunState{};
 }
 
 } // namespace app

@@ -1,37 +1,44 @@
 // SPDX-License-Identifier: MIT
-// Run settings: written once at start-up, read by the whole run; only
-// FileCount and PassedOver change later.
+// Run settings: written once at start-up by the command line, read by the
+// whole run. What a run accumulates lives in RunState.h.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace app {
 
-inline std::string StartDir;   // directory scanned by mask runs; base of relative names
-inline bool InfoMode = false;  // "/i": list tags, change nothing
-inline bool CopyMode = false;  // "/c": copy instead of rename
-inline bool Recursive = false; // "/r": mask runs descend into subdirectories
-inline bool UsePrefix = true;  // "/s" clears it: name part after the date
-inline std::string Tag;        // "/t:": name part for every file
-inline std::string FileArg;    // the file name, or the mask (lowercased)
-inline bool MaskMode = false;  // FileArg is a mask
-inline int32_t FileCount = 0;  // files listed, renamed or copied so far
-// Several file names from the command line (the shell expanded a wildcard).
-inline std::vector<std::string> FileList;
-// "--no-sidecars" clears it: a photo's sidecars stay where they are.
-inline bool UseSidecars = true;
-
-// Set by dash options only.
-inline bool DryRun = false;    // "-n": show the new names, change nothing
-inline bool KeepGoing = false; // "-k": report an unreadable file and go on
-// Tags whose first usable value names a file, in order of preference.
+// The tags whose first usable value names a file when no option says
+// otherwise.
 inline const std::vector<std::string> DefaultDateTags = {"DateTime"};
-inline std::vector<std::string> DateTags = DefaultDateTags;
-inline int32_t PassedOver = 0; // files "-k" went past
 
-// Puts every setting back to its default; StartDir := Dir.
+struct TSettings {
+  std::string StartDir;   // directory scanned by mask runs; base of relative names
+  bool InfoMode = false;  // "/i": list tags, change nothing
+  bool CopyMode = false;  // "/c": copy instead of rename
+  bool Recursive = false; // "/r": mask runs descend into subdirectories
+  bool UsePrefix = true;  // "/s" clears it: name part after the date
+  std::string Tag;        // "/t:": name part for every file
+  std::string FileArg;    // the file name, or the mask (lowercased)
+  bool MaskMode = false;  // FileArg is a mask
+  // Several file names from the command line (the shell expanded a wildcard).
+  std::vector<std::string> FileList;
+  // "--no-sidecars" clears it: a photo's sidecars stay where they are.
+  bool UseSidecars = true;
+  // "--no-pairs" clears it: raw and JPEG files, and a photo and its video,
+  // are each named on their own.
+  bool UsePairs = true;
+  bool Verbose = false; // "-v": print the companions of each photo too
+  bool DryRun = false;    // "-n": show the new names, change nothing
+  bool KeepGoing = false; // "-k": report an unreadable file and go on
+  // Tags whose first usable value names a file, in order of preference.
+  std::vector<std::string> DateTags = DefaultDateTags;
+};
+
+// Process-wide, as every part of the run reads them.
+inline TSettings Settings;
+
+// Fresh settings with StartDir := Dir, and a fresh run state.
 void ResetSettings(const std::string& Dir);
 
 } // namespace app

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Snapstamp: renames photos after the date and time in their Exif data.
 #include "CommandLine.h"
+#include "FileOps.h"
+#include "ListRun.h"
 #include "MaskRun.h"
 #include "ProcessFile.h"
+#include "RunState.h"
 #include "Settings.h"
+#include "SingleFileRun.h"
 #include "rtl/Arguments.h"
 #include "rtl/Console.h"
 #include "rtl/Exceptions.h"
@@ -21,14 +25,14 @@ TExitStatus Run(const std::vector<std::string>& Args) {
   app::ResetSettings(rtl::GetCurrentDir());
   if (const auto Status = app::ParseCommandLine(Args))
     return *Status;
-  if (!app::FileList.empty())
+  if (!app::Settings.FileList.empty())
     app::RunFileList();
-  else if (app::MaskMode)
+  else if (app::Settings.MaskMode)
     app::RunMask();
   else
     app::RunSingleFile();
-  // "-k" went on past unreadable files, but the run did not do all it was asked.
-  return app::PassedOver > 0 ? TExitStatus::Failed : TExitStatus::Completed;
+  // A run that could not do all it was asked must not look like one that did.
+  return app::RunState.Failures > 0 ? TExitStatus::Failed : TExitStatus::Completed;
 }
 
 } // namespace
@@ -46,6 +50,8 @@ int main(int argc, char** argv) {
     rtl::ShowException(E);
     Status = TExitStatus::Failed;
   }
+  // Every shot begun has been carried out by now, whatever ended the run.
+  app::RunFileOps().EndRun();
   rtl::Flush();
   // A run whose output was lost has not completed.
   if (Status == TExitStatus::Completed && !rtl::OutputOk())

@@ -39,8 +39,7 @@ std::vector<std::string> SplitCommandLine(std::string_view CommandLine) {
   if (!NextWord(CommandLine, Pos, Word)) // the program name
     return Args;
   while (NextWord(CommandLine, Pos, Word))
-    if (!Word.empty())
-      Args.push_back(Word);
+    Args.push_back(Word);
   return Args;
 }
 

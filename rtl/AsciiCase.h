@@ -18,4 +18,14 @@ inline std::string LowercaseAscii(std::string_view S) {
   return R;
 }
 
+// Whether A and B are equal once A-Z are folded to a-z.
+constexpr bool SameTextAscii(std::string_view A, std::string_view B) noexcept {
+  if (A.size() != B.size())
+    return false;
+  for (size_t I = 0; I < A.size(); ++I)
+    if (LowerAscii(A[I]) != LowerAscii(B[I]))
+      return false;
+  return true;
+}
+
 } // namespace rtl

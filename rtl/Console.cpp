@@ -3,6 +3,7 @@
 
 #include "Exceptions.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -34,12 +35,65 @@ TOutput& Output() {
   return Instance;
 }
 
+// The length of the well-formed UTF-8 sequence that starts at Text[I], or
+// 0 when none starts there (a stray continuation byte, an overlong form, a
+// surrogate, a cut sequence).
+size_t Utf8SequenceAt(std::string_view Text, size_t I) noexcept {
+  const auto Byte = [&](size_t K) -> unsigned {
+    return K < Text.size() ? static_cast<unsigned char>(Text[K]) : 0;
+  };
+  const unsigned Lead = Byte(I);
+  if (Lead < 0x80)
+    return 1;
+  // Per lead byte: the sequence's length and the range of its second byte.
+  struct TForm {
+    unsigned First, Last;
+    size_t Length;
+    unsigned Low, High;
+  };
+  static constexpr TForm Forms[] = {
+      {0xC2, 0xDF, 2, 0x80, 0xBF}, {0xE0, 0xE0, 3, 0xA0, 0xBF}, {0xE1, 0xEC, 3, 0x80, 0xBF},
+      {0xED, 0xED, 3, 0x80, 0x9F}, {0xEE, 0xEF, 3, 0x80, 0xBF}, {0xF0, 0xF0, 4, 0x90, 0xBF},
+      {0xF1, 0xF3, 4, 0x80, 0xBF}, {0xF4, 0xF4, 4, 0x80, 0x8F},
+  };
+  for (const TForm& F : Forms) {
+    if (Lead < F.First || Lead > F.Last)
+      continue;
+    if (Byte(I + 1) < F.Low || Byte(I + 1) > F.High)
+      return 0;
+    for (size_t K = I + 2; K < I + F.Length; ++K)
+      if (Byte(K) < 0x80 || Byte(K) > 0xBF)
+        return 0;
+    return F.Length;
+  }
+  return 0;
+}
+
+// The C0 controls, DEL, and the C1 controls U+0080 to U+009F (U+009B is a
+// terminal's CSI).
+bool IsControl(std::string_view Text, size_t I, size_t Length) noexcept {
+  const auto B = static_cast<unsigned char>(Text[I]);
+  if (Length == 1)
+    return B < 0x20 || B == 0x7F;
+  return Length == 2 && B == 0xC2 && static_cast<unsigned char>(Text[I + 1]) < 0xA0;
+}
+
 // A name may hold an escape sequence or a line end: on a terminal, no byte
-// of a line may act on the terminal.
+// of a line may act on the terminal. Each control character, and each byte
+// that is no part of well-formed UTF-8, shows as "?".
 void MaskControls(std::string& Text, size_t From) {
-  for (size_t I = From; I < Text.size(); ++I)
-    if (static_cast<unsigned char>(Text[I]) < 0x20 || Text[I] == 0x7F)
-      Text[I] = '?';
+  size_t Out = From;
+  for (size_t I = From; I < Text.size();) {
+    const size_t Length = Utf8SequenceAt(Text, I);
+    if (Length == 0 || IsControl(Text, I, Length)) {
+      Text[Out++] = '?';
+      I += std::max<size_t>(Length, 1);
+      continue;
+    }
+    for (const size_t End = I + Length; I < End;)
+      Text[Out++] = Text[I++];
+  }
+  Text.resize(Out);
 }
 
 } // namespace

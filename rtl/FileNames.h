@@ -35,6 +35,12 @@ std::string FileNameKey(std::string_view Name);
 // are no UTF-8 come back as U+FFFD. POSIX keeps every name as it is.
 std::string NameAsCreated(std::string_view Name);
 
+// The characters that end a directory name or a drive prefix: "/" on
+// POSIX; "\", "/" and ":" on Windows. A name part holding one would lead
+// into another folder.
+extern const std::string_view PathSeparators;
+bool HoldsPathSeparator(std::string_view Name) noexcept;
+
 // Dir joined with Name, with exactly one separator between them.
 std::string JoinPath(std::string_view Dir, std::string_view Name);
 

@@ -19,6 +19,13 @@ enum class TReadAheadMode : uint8_t {
   Always,
 };
 
+// What the run does with the files it reads; the read-ahead chooses how to
+// ask for them accordingly.
+enum class TRunKind : uint8_t {
+  ReadsOnly,      // a listing or a dry run
+  ChangesFolders, // renames or copies
+};
+
 struct TReadAheadSettings {
   TReadAheadMode Mode = TReadAheadMode::Adaptive;
   // Files requested ahead of the one being read.
@@ -26,11 +33,8 @@ struct TReadAheadSettings {
   // Where the platform allows, requests are made from a thread of their
   // own; tests turn it off to see each request done when it is made.
   bool OwnThread = true;
-  // Set while the run renames or copies. A look-up of a name not yet cached
-  // holds its folder's lock while the file's inode is read, and a rename or
-  // a new file must wait for that lock: the run then opens the files ahead
-  // itself and hands the thread only the asking.
-  bool RunChangesFolders = false;
+  // Set by the program before its run.
+  TRunKind Run = TRunKind::ReadsOnly;
 };
 
 // Process-wide; the program keeps the defaults, tests change them before a run.

@@ -323,11 +323,11 @@ TEST(NewName, NoFreeNameUpToCounter998) {
   const auto Before = T.Entries();
   const auto Single = T.Run({"IMG_0001.JPG"});
   EXPECT_EQ(Single.Out, Lines("Error, can't find new name for image\n"));
-  EXPECT_EQ(Single.ExitStatus, 0);
-  // In a mask run the failure is not counted.
+  EXPECT_EQ(Single.ExitStatus, 1);
+  // In a mask run the failure is not counted, but the file was found.
   const auto Mask = T.Run({"IMG_0001.JP?"});
-  EXPECT_EQ(Mask.Out, Lines("Error, can't find new name for image\n") + NothingFound);
-  EXPECT_EQ(Mask.ExitStatus, 0);
+  EXPECT_EQ(Mask.Out, Lines("Error, can't find new name for image\n       0 file(s) renamed.\n"));
+  EXPECT_EQ(Mask.ExitStatus, 1);
   EXPECT_EQ(T.Entries(), Before);
   EXPECT_EQ(T.Read("IMG_0001.JPG"), Photo);
 }
@@ -573,14 +573,14 @@ TEST(DataSafety, FailedCopyLeavesNoPartialFileAndCountsNothing) {
     std::string Out;
   } Cases[] = {
       {{"/c", "Canon_40D.jpg"}, Line},
-      {{"/c", "*.jpg"}, Line + "The system cannot find the file specified.\n       0 file(s) copied.\n"},
+      {{"/c", "*.jpg"}, Line + "       0 file(s) copied.\n"},
   };
   for (const auto& C : Cases) {
     TTree T;
     T.Sample("Canon_40D.jpg", "Canon_40D.jpg");
     const auto R = T.Run(C.Args, {.FileSize = 1024});
     EXPECT_EQ(R.Out, C.Out);
-    EXPECT_EQ(R.ExitStatus, 0);
+    EXPECT_EQ(R.ExitStatus, 1);
     EXPECT_EQ(T.Entries(), std::vector<std::string>{"Canon_40D.jpg"});
   }
 }
@@ -589,7 +589,7 @@ TEST(DataSafety, FailedCopyLeavesNoPartialFileAndCountsNothing) {
 // root too, and on every platform.
 TEST(DataSafety, FailedRenameOrCopyIsReportedAndNotCounted) {
   const std::string Tag(300, 'x');
-  const std::string Summary = "The system cannot find the file specified.\n       0 file(s) ";
+  const std::string Summary = "       0 file(s) ";
   const struct {
     std::vector<std::string> Args;
     std::string Verb, After;
@@ -610,7 +610,7 @@ TEST(DataSafety, FailedRenameOrCopyIsReportedAndNotCounted) {
     EXPECT_NE(std::find(Expected.begin(), Expected.end(), R.Out), Expected.end())
         << R.Out << "is none of the expected outputs, the first being\n"
         << Expected.front();
-    EXPECT_EQ(R.ExitStatus, 0);
+    EXPECT_EQ(R.ExitStatus, 1);
     EXPECT_EQ(T.Entries(), std::vector<std::string>{"IMG_0001.JPG"});
     EXPECT_EQ(T.Read("IMG_0001.JPG"), Photo);
   }
@@ -621,7 +621,7 @@ TEST(DataSafety, FailedRenameOrCopyIsReportedAndNotCounted) {
 
 // On Windows the arguments go through one command line and must come back
 // whole: blanks, control characters and backslashes before a quote or at
-// the end. An empty argument is no argument for either child; a double
+// the end, and an empty argument (an option's value may be empty). A double
 // quote inside an argument exists on POSIX only.
 TEST(Runner, CapturesBothStreamsTheArgumentsAndTheExitStatus) {
   TTree T;
@@ -632,8 +632,7 @@ TEST(Runner, CapturesBothStreamsTheArgumentsAndTheExitStatus) {
   const auto R = runner::RunProgram(SNAPSTAMP_RUNNER_CHILD, Args, T.Path());
   std::string Expected = T.Path().string() + "\n";
   for (size_t I = 1; I < Args.size(); ++I)
-    if (!Args[I].empty())
-      Expected += "[" + Args[I] + "]\n";
+    Expected += "[" + Args[I] + "]\n";
   EXPECT_EQ(R.Out, Lines(Expected));
   EXPECT_EQ(R.Err, Lines("err\n"));
   EXPECT_EQ(R.ExitStatus, 7);

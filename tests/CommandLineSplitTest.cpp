@@ -31,8 +31,9 @@ TEST(SplitCommandLine, QuotesGroupAndVanishBackslashesAreOrdinary) {
       {"  snapstamp \t a\r\nb\x1F"
        "c  ",
        {"a", "b", "c"}},
-      // An empty pair of quotes is no argument, but it is a program name.
-      {"snapstamp \"\" a \"\"\"\" b", {"a", "b"}},
+      // An empty pair of quotes is an empty argument (the command line's
+      // reader drops those that are no option's value), and a program name.
+      {"snapstamp \"\" a \"\"\"\" b", {"", "a", "", "b"}},
       {"\"\" a", {"a"}},
       {"snapstamp", {}},
       {"", {}},

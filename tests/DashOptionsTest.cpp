@@ -41,6 +41,11 @@ const std::string Help = Usage +
                          "                        e.g. --date=DateTimeDigitized,DateTime\n"
                          "  -k, --keep-going      Report a file that cannot be read and go on\n"
                          "      --no-sidecars     Leave NAME.xmp and NAME.EXT.xmp where they are\n"
+                         "      --no-pairs        Name raw and JPEG files, photos and their videos,\n"
+                         "                        each on its own\n"
+                         "  -v, --verbose         Print the files that follow each photo too\n"
+                         "  -C, --directory=DIR   Work as if started in DIR: masks, -r and the names\n"
+                         "                        shown are relative to it\n"
                          "  -h, --help            Print this help and end\n"
                          "  -V, --version         Print the version and end\n"
                          "      --                End the options: every later argument is a file\n"
@@ -96,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"value_for_a_switch", {"--copy=yes", "IMG.JPG"}, Refused("option '--copy' takes no value"), 1},
         TCase{"date_without_names",
               {"--date=", "IMG.JPG"},
-              Refused("option '--date' needs tag names separated by commas"),
+              Refused("option '--date' needs a non-empty value"),
               1},
         TCase{"date_with_an_empty_name",
               {"--date=DateTime,,Make", "IMG.JPG"},
@@ -104,10 +109,14 @@ INSTANTIATE_TEST_SUITE_P(
               1},
         TCase{"date_with_an_unknown_name",
               {"--date=DateTime,TakenAt", "IMG.JPG"},
-              Refused("unknown tag name 'TakenAt' for '--date'"),
+              Refused("tag 'TakenAt' holds no date and time; '--date' takes DateTime, DateTimeOriginal, "
+                      "DateTimeDigitized"),
               1},
-        // A tag value that looks like an option is the tag; the file is then missing.
-        TCase{"tag_value_is_the_last_argument", {"-t", "IMG.JPG"}, Usage, 1},
+        // The value must not take the only name there is.
+        TCase{"tag_value_is_the_last_argument",
+              {"-t", "IMG.JPG"},
+              Refused("option '-t' took 'IMG.JPG' as its value, and no file is left"),
+              1},
         // After "--" every argument is a name, "-h" included.
         TCase{"help_after_the_end_of_options", {"--", "-h"}, "Error, file wasn't found\n\n", 2},
         TCase{"only_dash_options", {"-rc"}, Usage, 1},
@@ -180,9 +189,6 @@ INSTANTIATE_TEST_SUITE_P(
                     TChangeCase{"long_tag_as_next_argument",
                                 {"--tag", "Rome", "IMG.JPG"},
                                 {"-odd.JPG", "Rome" + D + ".JPG", "sub/", "sub/b.JPG"}},
-                    TChangeCase{"empty_tag_means_the_base_name",
-                                {"--tag=", "IMG.JPG"},
-                                {"-odd.JPG", "IMG" + D + ".JPG", "sub/", "sub/b.JPG"}},
                     // Dash options are read first, so a slash word has the last say.
                     TChangeCase{"slash_tag_after_dash_tag",
                                 {"/t:Slash", "-t", "Dash", "IMG.JPG"},

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The manual page must not drift from the program: it names every option
 // the command line accepts, slash words and dash options.
-#include "app/CommandLine.h"
-#include "app/DashOptions.h"
+#include "app/Options.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +32,10 @@ std::string ManPageText() {
 TEST(ManPage, MentionsEveryOption) {
   const std::string Text = ManPageText();
   ASSERT_FALSE(Text.empty()) << SNAPSTAMP_MANPAGE;
-  for (const std::string_view Option : app::AcceptedOptions) {
+  for (const app::TOption& O : app::Options) {
+    if (O.Slash.empty())
+      continue;
+    const std::string_view Option = O.Slash;
     // An option is documented where a paragraph starts with it in bold.
     const std::string Heading = ".B " + std::string(Option);
     const std::string TagHeading = ".BI " + std::string(Option);
@@ -62,7 +64,7 @@ TEST(ManPage, MentionsEveryDashOption) {
   for (size_t At = Text.find("\n.B"); At != std::string::npos; At = Text.find("\n.B", At + 1))
     Headings.push_back(std::string_view(Text).substr(At + 1, Text.find('\n', At + 1) - At - 1));
   std::vector<std::string> Options = {std::string(app::EndOfOptions)};
-  for (const app::TDashOption& O : app::DashOptions) {
+  for (const app::TOption& O : app::Options) {
     // Both spellings head one paragraph.
     const std::string Long = "--" + std::string(O.Long);
     const std::string Short = O.Short != '\0' ? std::string("-") + O.Short : std::string();
@@ -74,6 +76,16 @@ TEST(ManPage, MentionsEveryDashOption) {
   EXPECT_TRUE(std::any_of(Headings.begin(), Headings.end(), [](std::string_view H) {
     return HasOptionWord(H, app::EndOfOptions);
   })) << "-- is not documented in the manual page";
+}
+
+// People read the page in the source tree too (man ./doc/snapstamp.1), so
+// it carries the real version rather than a placeholder.
+TEST(ManPage, CarriesTheProgramsVersion) {
+  const std::string Text = ManPageText();
+  const size_t Title = Text.find(".TH SNAPSTAMP 1 ");
+  ASSERT_NE(Title, std::string::npos);
+  const std::string TitleLine = Text.substr(Title, Text.find('\n', Title) - Title);
+  EXPECT_NE(TitleLine.find("\"snapstamp " SNAPSTAMP_VERSION "\""), std::string::npos) << TitleLine;
 }
 
 TEST(ManPage, StatesEveryExitStatus) {

@@ -315,16 +315,41 @@ TEST(ClosedOutput, HeadOneLeavesTheWholeRunDone) {
 // ---------------------------------------------------------------------------
 // A terminal
 
+// Why no pseudo-terminal can be opened here (a minimal root without
+// /dev/pts), or empty when one can.
+std::string NoPseudoTerminal() {
+  int Master = -1;
+  int Slave = -1;
+  if (::openpty(&Master, &Slave, nullptr, nullptr, nullptr) != 0)
+    return std::string("no pseudo-terminal: openpty: ") + std::strerror(errno);
+  ::close(Master);
+  ::close(Slave);
+  return {};
+}
+
 TEST(Terminal, ControlCharactersInNamesAreMasked) {
+  if (const std::string Why = NoPseudoTerminal(); !Why.empty())
+    GTEST_SKIP() << Why;
   TTree T;
   const std::string Odd = "a\x1b[31m\tb\n\x7f";
   T.Put(Odd + ".jpg", Photo);
+  // U+009B is a terminal's CSI in one character; a lone 0x9B byte is one
+  // too on terminals that read 8-bit controls. "é" and "写" stay.
+  const std::string C1 = "b\xC2\x9B"
+                         "31m\xC2\x85\x9B"
+                         "2J\xC3\xA9\xE5\x86\x99\xED\xA0\x80\xC0\xAF";
+  T.Put(C1 + ".jpg", Photo);
   T.Put("c.jpg", std::string("\xFF\xD8", 2));
   TChild C({"/i", "*.jpg"}, T.Path(), TChild::TOutput::Terminal);
   EXPECT_EQ(C.Wait(), 1);
   const std::vector<std::string> Lines = SplitLines(C.Out());
   ASSERT_GE(Lines.size(), 3U) << C.Out();
   EXPECT_EQ(Lines[0], "Information for: a?[31m?b??.jpg");
+  EXPECT_NE(std::find(Lines.begin(), Lines.end(), "Information for: b?31m??2J\xC3\xA9\xE5\x86\x99?????.jpg"),
+            Lines.end())
+      << C.Out();
+  EXPECT_EQ(C.Out().find("\xC2\x9B"), std::string::npos);
+  EXPECT_EQ(C.Out().find('\x9B'), std::string::npos);
   const std::string Masked = T.Path().string() + "/c.jpg";
   EXPECT_EQ(Lines[Lines.size() - 2],
             "Exception Exception in module snapstamp: " + Masked + ": the file ends before offset 2.");
@@ -339,6 +364,8 @@ TEST(Terminal, ControlCharactersInNamesAreMasked) {
 // On a terminal every line is out as soon as its file is done: killed at
 // any moment, the run has shown all the files it renamed but the last.
 TEST(Terminal, LinesAppearAsTheyHappen) {
+  if (const std::string Why = NoPseudoTerminal(); !Why.empty())
+    GTEST_SKIP() << Why;
   constexpr int Files = 4000; // enough that a fast build is still renaming when killed
   TTree T;
   for (int I = 0; I < Files; ++I)
@@ -377,7 +404,7 @@ TEST(UnlistableFolder, IsReportedAndTheRunGoesOn) {
   fs::permissions(T.Path() / "b/locked", fs::perms::owner_all);
   EXPECT_EQ(R.Out, "a/p" + D + ".jpg\nError, can't list folder b/locked: " + std::strerror(EACCES) + "\nc/p" +
                        D + ".jpg\n       2 file(s) renamed.\n");
-  EXPECT_EQ(R.ExitStatus, 0);
+  EXPECT_EQ(R.ExitStatus, 1);
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // "another program" creates that name.
 #include "rtl/FileNames.h"
 #include "rtl/FileSystem.h"
+#include "rtl/TestSeams.h"
 
 #include <fstream>
 #include <string>
@@ -17,6 +18,6 @@ void TakeTheName(const std::string& NewName) {
     std::ofstream(NewName, std::ios::binary) << "occupant";
 }
 
-[[maybe_unused]] const bool Installed = (rtl::BeforeFileOp = TakeTheName, true);
+[[maybe_unused]] const bool Installed = (rtl::seam::BeforeFileOp = TakeTheName, true);
 
 } // namespace

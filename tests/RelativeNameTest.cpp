@@ -11,7 +11,7 @@ namespace {
 
 class RelativeName : public testing::Test {
 protected:
-  ~RelativeName() override { app::StartDir.clear(); }
+  ~RelativeName() override { app::Settings.StartDir.clear(); }
 };
 
 // The POSIX rules; WindowsRulesTest has the table of the Windows rules.
@@ -50,7 +50,7 @@ TEST_F(RelativeName, Table) {
       {"/", "a.jpg", "a.jpg"},
   };
   for (const auto& C : Cases) {
-    app::StartDir = C.StartDir;
+    app::Settings.StartDir = C.StartDir;
     EXPECT_EQ(app::RelativeName(C.Name), C.Expected) << "StartDir " << C.StartDir << ", name " << C.Name;
   }
 }

@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
+#include <random>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -199,14 +202,18 @@ std::vector<std::string> SplitLines(const std::string& Text) {
 }
 
 // The real run's output as the preview predicts it: "OLD -> NEW" shows as
-// NEW, the summary line says what was done.
-std::string PredictedOutput(const std::string& Preview, bool Copy) {
+// NEW, the summary line says what was done. The companions the preview
+// lists indented under their photo show only with -v, as "  NEW".
+std::string PredictedOutput(const std::string& Preview, bool Copy, bool Verbose) {
   const std::string Would = Copy ? " would be copied (dry run: nothing was changed)."
                                  : " would be renamed (dry run: nothing was changed).";
   std::string R;
   for (std::string Line : SplitLines(Preview)) {
+    const bool Companion = Line.starts_with("  ") && Line.find(" -> ") != std::string::npos;
+    if (Companion && !Verbose)
+      continue;
     if (const size_t Arrow = Line.find(" -> "); Arrow != std::string::npos)
-      Line = Line.substr(Arrow + 4);
+      Line = (Companion ? "  " : "") + Line.substr(Arrow + 4);
     if (const size_t At = Line.find(Would); At != std::string::npos)
       Line = Line.substr(0, At) + (Copy ? " copied." : " renamed.");
     R += Line + "\n";
@@ -224,21 +231,26 @@ void PrintTo(const TTreeSpec& S, std::ostream* Os) { *Os << S.Label; }
 class RunPair : public testing::TestWithParam<TTreeSpec> {};
 
 TEST_P(RunPair, PreviewEqualsTheRealRun) {
-  for (const auto& Args : Commands) {
-    TTree T;
-    for (const auto& [Name, Bytes] : GetParam().Files)
-      T.Put(Name, Bytes);
-    const auto Before = Contents(T);
-    auto PreviewArgs = Args;
-    PreviewArgs.insert(PreviewArgs.begin(), "-n");
-    const auto Preview = T.Run(PreviewArgs);
-    EXPECT_EQ(Preview.ExitStatus, 0) << Joined(Args);
-    EXPECT_EQ(Contents(T), Before) << Joined(Args) << ": the preview changed the tree";
+  for (const auto& Args : Commands)
+    for (const bool Verbose : {false, true}) {
+      TTree T;
+      for (const auto& [Name, Bytes] : GetParam().Files)
+        T.Put(Name, Bytes);
+      const auto Before = Contents(T);
+      auto PreviewArgs = Args;
+      PreviewArgs.insert(PreviewArgs.begin(), "-n");
+      const auto Preview = T.Run(PreviewArgs);
+      EXPECT_EQ(Preview.ExitStatus, 0) << Joined(Args);
+      EXPECT_EQ(Contents(T), Before) << Joined(Args) << ": the preview changed the tree";
 
-    const auto Real = T.Run(Args);
-    EXPECT_EQ(Real.Out, PredictedOutput(Preview.Out, IsCopy(Args))) << Joined(Args) << "\n" << Preview.Out;
-    EXPECT_EQ(Real.ExitStatus, 0) << Joined(Args);
-  }
+      auto RealArgs = Args;
+      if (Verbose)
+        RealArgs.insert(RealArgs.begin(), "-v");
+      const auto Real = T.Run(RealArgs);
+      EXPECT_EQ(Real.Out, PredictedOutput(Preview.Out, IsCopy(Args), Verbose)) << Joined(RealArgs) << "\n"
+                                                                               << Preview.Out;
+      EXPECT_EQ(Real.ExitStatus, 0) << Joined(Args);
+    }
 }
 
 TEST_P(RunPair, SecondRunChangesNothing) {
@@ -263,6 +275,80 @@ INSTANTIATE_TEST_SUITE_P(Trees, RunPair, testing::ValuesIn(Trees()),
                          [](const testing::TestParamInfo<TTreeSpec>& I) {
                            return std::string(I.param.Label);
                          });
+
+// Random folders of shots: raw files, JPEGs, HEIC photos, videos and
+// sidecars sharing a few name parts and dates.
+std::vector<std::pair<std::string, std::string>> RandomShots(uint32_t Seed) {
+  std::mt19937 Rng(Seed);
+  const std::vector<std::string> Dates = {D1, D2, "0000:00:00 00:00:00"};
+  const std::vector<std::string> Endings = {".CR3", ".JPG", ".HEIC", ".MOV", ".xmp", ".JPG.xmp", ".cr3.XMP"};
+  std::vector<std::pair<std::string, std::string>> Files;
+  for (int I = 0; I < 14; ++I) {
+    const std::string Name = "IMG_" + std::to_string(Rng() % 5) + Endings[Rng() % Endings.size()];
+    const bool Sidecar = Name.ends_with(".xmp") || Name.ends_with(".XMP");
+    const std::string Bytes =
+        Sidecar ? "edits " + Name : PhotoWith({{DateTime, Dates[Rng() % Dates.size()]}}, Name);
+    if (std::none_of(Files.begin(), Files.end(), [&](const auto& F) { return F.first == Name; }))
+      Files.emplace_back(Name, Bytes);
+  }
+  return Files;
+}
+
+// With every file selected, the members of a shot that moved share one
+// new name: each new name is that name followed by the member's own ending.
+// (Every file's bytes are its own, so they tell where it went.)
+void ExpectShotsMovedWhole(const std::map<std::string, std::string>& Before,
+                           const std::map<std::string, std::string>& After, const std::string& Label) {
+  std::map<std::string, std::string> NewNameOf;
+  for (const auto& [Name, Bytes] : After)
+    NewNameOf[Bytes] = Name;
+  std::map<std::string, std::set<std::string>> StemsOfBase;
+  for (const auto& [Name, Bytes] : Before) {
+    const std::string& New = NewNameOf[Bytes];
+    const size_t Dot = Name.find('.');
+    const std::string Ending = Name.substr(Dot);
+    if (New != Name && New.ends_with(Ending))
+      StemsOfBase[Name.substr(0, Dot)].insert(New.substr(0, New.size() - Ending.size()));
+  }
+  for (const auto& [Base, Stems] : StemsOfBase)
+    EXPECT_EQ(Stems.size(), 1U) << Label << ": the shot " << Base << " was split";
+}
+
+// The preview foresees the real run line for line, nothing is lost, and
+// no shot is split.
+TEST(Preview, ForeseesRandomFoldersOfShots) {
+  const std::vector<std::vector<std::string>> Runs = {
+      {"*"}, {"*.jpg"}, {"/c", "*"}, {"/t:Burst", "*"}, {"-o", "*.heic"}};
+  for (uint32_t Seed = 1; Seed <= 6; ++Seed)
+    for (const auto& Args : Runs) {
+      TTree T;
+      for (const auto& [Name, Bytes] : RandomShots(Seed))
+        T.Put(Name, Bytes);
+      const auto Before = Contents(T);
+      auto PreviewArgs = Args;
+      PreviewArgs.insert(PreviewArgs.begin(), "-n");
+      const auto Preview = T.Run(PreviewArgs);
+      ASSERT_EQ(Contents(T), Before);
+      auto RealArgs = Args;
+      RealArgs.insert(RealArgs.begin(), "-v");
+      const auto Real = T.Run(RealArgs);
+      const std::string Label = "seed " + std::to_string(Seed) + ": " + Joined(Args);
+      EXPECT_EQ(Real.Out, PredictedOutput(Preview.Out, IsCopy(Args), true)) << Label << "\n" << Preview.Out;
+      // Nothing lost: every file's bytes are still there, once more for a copy.
+      std::multiset<std::string> Was, Is;
+      for (const auto& [Name, Bytes] : Before)
+        Was.insert(Bytes);
+      for (const auto& [Name, Bytes] : Contents(T))
+        Is.insert(Bytes);
+      if (!IsCopy(Args)) {
+        EXPECT_EQ(Is, Was) << Label;
+      } else {
+        EXPECT_TRUE(std::includes(Is.begin(), Is.end(), Was.begin(), Was.end())) << Label;
+      }
+      if (Args.back() == "*" && !IsCopy(Args))
+        ExpectShotsMovedWhole(Before, Contents(T), Label);
+    }
+}
 
 TEST(Preview, ShowsNamesTakenAndFreedByEarlierFiles) {
   TTree T;
@@ -307,9 +393,9 @@ TEST(ReRun, FileAlreadyCarryingItsNameIsLeftAlone) {
   for (const auto& C : Cases) {
     TTree T;
     const auto R = RunOnOneFile(T, C.Name, Photo, C.Options);
-    // A name with parentheses is a mask of the start directory.
-    const std::string Summary =
-        IsMask(C.Name) ? "The system cannot find the file specified.\n       0 file(s) renamed.\n" : "";
+    // A name with parentheses is a mask of the start directory; the file
+    // was found, so only the count follows.
+    const std::string Summary = IsMask(C.Name) ? "       0 file(s) renamed.\n" : "";
     EXPECT_EQ(R.Out, Lines("File: " + C.Name + " is already named after its date\n" + Summary)) << C.Label;
     EXPECT_EQ(R.ExitStatus, 0) << C.Label;
     EXPECT_EQ(T.Entries(), std::vector<std::string>{C.Name}) << C.Label;

@@ -74,13 +74,27 @@ bool EndsWithReport(std::string_view Out) {
          EndsWith(Head, ".");
 }
 
-// What holds for every run, whatever it met.
+// Whether a line of Out reports a file or folder the run could not handle.
+bool ReportsAFailure(std::string_view Out) {
+  for (const std::string_view Head : {"Error, can't ", "Error, passed over "})
+    if (Out.starts_with(Head) || Out.find("\n" + std::string(Head)) != std::string_view::npos)
+      return true;
+  return false;
+}
+
+// What holds for every run, whatever it met: status 1 comes with an error
+// report at the end, or with a line saying what could not be done.
 void CheckDocumentedEnd(const TRunResult& R, const std::string& Label) {
   EXPECT_FALSE(R.TimedOut) << Label;
   EXPECT_EQ(R.Err, "") << Label;
   EXPECT_TRUE(R.ExitStatus >= 0 && R.ExitStatus <= 3) << Label << ": exit status " << R.ExitStatus;
   if (R.ExitStatus == 1) {
-    EXPECT_TRUE(EndsWithReport(R.Out)) << Label << ": status 1 without an error report:\n" << R.Out;
+    EXPECT_TRUE(EndsWithReport(R.Out) || ReportsAFailure(R.Out))
+        << Label << ": status 1 without an error report or a failure line:\n"
+        << R.Out;
+  }
+  if (ReportsAFailure(R.Out)) {
+    EXPECT_EQ(R.ExitStatus, 1) << Label << ": a failure, but status " << R.ExitStatus;
   }
 }
 
@@ -423,7 +437,7 @@ TEST(HostileTree, RecursiveRunRenamesWhatItCanReachAndReportsTheRest) {
   After[OddName + D + ".jpg"] = Fnv1a(Photo);
   Out += "       7 file(s) renamed.\n";
 
-  EXPECT_EQ(R.ExitStatus, 0);
+  EXPECT_EQ(R.ExitStatus, 1);
   EXPECT_EQ(R.Out, Out);
   EXPECT_EQ(Snapshot(T.Path()), After);
 }

@@ -187,6 +187,7 @@ TRunResult RunCommandLine(const std::filesystem::path& Exe, const std::string& A
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -270,6 +271,10 @@ private:
     if (::setrlimit(RLIMIT_NOFILE, &L) != 0)
       Fail(1);
   }
+  constexpr uid_t Nobody = 65534;
+  if (Limits.Unprivileged && ::geteuid() == 0 &&
+      (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
+    Fail(1);
   ::execv(Exe, Argv);
   ChildFailed(Status.Write(), 2);
 }

@@ -17,6 +17,9 @@ namespace runner {
 struct TLimits {
   std::optional<uint64_t> FileSize = std::nullopt;  // largest file the child may write, in bytes
   std::optional<uint64_t> OpenFiles = std::nullopt; // highest descriptor number + 1 the child may open
+  // Run the child as the unprivileged user "nobody" when the tests run as
+  // root, so that permissions refuse it what they refuse a user.
+  bool Unprivileged = false;
 };
 
 struct TRunResult {

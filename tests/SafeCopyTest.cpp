@@ -6,6 +6,7 @@
 #include "AppTestTree.h"
 #include "ExifFixture.h"
 #include "rtl/FileSystem.h"
+#include "rtl/TestSeams.h"
 
 #include <gtest/gtest.h>
 

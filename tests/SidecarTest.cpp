@@ -56,6 +56,7 @@ struct TCase {
   std::vector<std::string> Args;
   std::string Out; // written with "/" and "\n"
   TFiles After;
+  int Status = 0;
 };
 
 void CheckRun(const TCase& C, const std::string& Exe = SNAPSTAMP_EXE) {
@@ -64,7 +65,7 @@ void CheckRun(const TCase& C, const std::string& Exe = SNAPSTAMP_EXE) {
   const auto R = runner::RunProgram(Exe, C.Args, T.Path());
   EXPECT_EQ(R.Err, "") << C.Label;
   EXPECT_EQ(R.Out, Shown(C.Out)) << C.Label;
-  EXPECT_EQ(R.ExitStatus, 0) << C.Label;
+  EXPECT_EQ(R.ExitStatus, C.Status) << C.Label;
   EXPECT_EQ(Contents(T), C.After) << C.Label;
 }
 
@@ -269,8 +270,7 @@ TEST(Sidecars, InMaskRuns) {
       {"mask_of_sidecars_only",
        Folder,
        {"*.xmp"},
-       NoImage("IMG_1.xmp") + NoImage("nodate.xmp") + NoImage("orphan.xmp") + NotFoundLine +
-           "       0 file(s) renamed.\n",
+       NoImage("IMG_1.xmp") + NoImage("nodate.xmp") + NoImage("orphan.xmp") + "       0 file(s) renamed.\n",
        Folder},
   };
   for (const TCase& C : Cases)
@@ -359,7 +359,7 @@ TEST(Sidecars, StayWithTheirPhotoOnARerun) {
   const TFiles Renamed = {
       {"IMG_1" + D + ".JPG", Photo}, {"IMG_1" + D + ".xmp", "x1"}, {"IMG_1" + D + ".JPG.xmp", "x2"}};
   const TFiles Copied = With(Before, Renamed);
-  const std::string None = "The system cannot find the file specified.\n       0 file(s) ";
+  const std::string None = "       0 file(s) ";
   const struct {
     const char* Label;
     std::vector<std::string> Args;
@@ -403,26 +403,150 @@ TEST(Sidecars, NameTakenAtTheLastMomentIsReportedAndTheSidecarStays) {
     return "Error, can't " + Verb + " IMG_1.XMP to " + New + ".XMP: the name is taken\n";
   };
   // The photo and the other sidecar have moved; a mask run does not meet
-  // the one left behind again.
+  // the one left behind again. The run did not do all it was asked.
   const TCase Cases[] = {
       {"single_file",
        Before,
        {"/t:lastmoment", "IMG_1.JPG"},
        Error("rename"),
-       With(Before, Taken, {"IMG_1.JPG", "IMG_1.JPG.xmp"})},
+       With(Before, Taken, {"IMG_1.JPG", "IMG_1.JPG.xmp"}),
+       1},
       {"mask_run",
        Before,
        {"/t:lastmoment", "*"},
        New + ".JPG\n" + Error("rename") + "       1 file(s) renamed.\n",
-       With(Before, Taken, {"IMG_1.JPG", "IMG_1.JPG.xmp"})},
+       With(Before, Taken, {"IMG_1.JPG", "IMG_1.JPG.xmp"}),
+       1},
       {"copy",
        Before,
        {"/c", "/t:lastmoment", "*"},
        New + ".JPG\n" + Error("copy") + "       1 file(s) copied.\n",
-       With(Before, Taken)},
+       With(Before, Taken),
+       1},
   };
   for (const TCase& C : Cases)
     CheckRun(C, SNAPSTAMP_LASTMOMENT_EXE);
 }
+
+// ---------------------------------------------------------------------------
+// Shots: a raw file and its JPEG, a photo and its video, and their sidecars
+// move together under one name. (Photos and videos are JPEG files under
+// other formats' names; the date of each tells which one named the shot.)
+
+namespace shots {
+
+const std::string D1 = " 2001-10-05 12-34-56";
+const std::string D2 = " 2002-02-02 02-02-02";
+const std::string Raw = fixture::JpegWithDateTime("2001:10:05 12:34:56");
+const std::string Jpeg = fixture::JpegWithDateTime("2002:02:02 02:02:02");
+const TFiles RawPlusJpeg = {
+    {"IMG_1.CR3", Raw}, {"IMG_1.JPG", Jpeg}, {"IMG_1.xmp", "x1"}, {"IMG_1.JPG.xmp", "x2"}};
+
+TEST(Shots, RawAndJpegMoveAsOne) {
+  const TCase Cases[] = {
+      // Both selected: one name, the raw file's date, each selected file a line.
+      {"all_selected",
+       RawPlusJpeg,
+       {"*"},
+       "IMG_1" + D1 + ".CR3\nIMG_1" + D1 + ".JPG\n       2 file(s) renamed.\n",
+       {{"IMG_1" + D1 + ".CR3", Raw},
+        {"IMG_1" + D1 + ".JPG", Jpeg},
+        {"IMG_1" + D1 + ".xmp", "x1"},
+        {"IMG_1" + D1 + ".JPG.xmp", "x2"}}},
+      // Only the JPEG selected: it goes with its own sidecar; the raw file
+      // keeps the edits of NAME.xmp.
+      {"jpeg_selected",
+       RawPlusJpeg,
+       {"*.jpg"},
+       "IMG_1" + D2 + ".JPG\n       1 file(s) renamed.\n",
+       {{"IMG_1.CR3", Raw},
+        {"IMG_1" + D2 + ".JPG", Jpeg},
+        {"IMG_1.xmp", "x1"},
+        {"IMG_1" + D2 + ".JPG.xmp", "x2"}}},
+      {"raw_selected",
+       RawPlusJpeg,
+       {"IMG_1.CR3"},
+       "",
+       {{"IMG_1" + D1 + ".CR3", Raw}, {"IMG_1.JPG", Jpeg}, {"IMG_1.xmp", "x1"}, {"IMG_1.JPG.xmp", "x2"}}},
+      // The preview lists every move, the followers indented.
+      {"preview",
+       RawPlusJpeg,
+       {"-n", "*"},
+       "IMG_1.CR3 -> IMG_1" + D1 + ".CR3\nIMG_1.JPG -> IMG_1" + D1 + ".JPG\n  IMG_1.JPG.xmp -> IMG_1" + D1 +
+           ".JPG.xmp\n  IMG_1.xmp -> IMG_1" + D1 +
+           ".xmp\n       2 file(s) would be renamed (dry run: nothing was changed).\n",
+       RawPlusJpeg},
+      {"no_pairs",
+       RawPlusJpeg,
+       {"--no-pairs", "*"},
+       "IMG_1" + D1 + ".CR3\nIMG_1" + D2 + ".JPG\n       2 file(s) renamed.\n",
+       {{"IMG_1" + D1 + ".CR3", Raw},
+        {"IMG_1" + D2 + ".JPG", Jpeg},
+        {"IMG_1" + D1 + ".xmp", "x1"},
+        {"IMG_1" + D2 + ".JPG.xmp", "x2"}}},
+  };
+  for (const TCase& C : Cases)
+    CheckRun(C);
+}
+
+TEST(Shots, LivePhotoVideoFollowsItsPhoto) {
+  const TFiles Live = {{"IMG_5.HEIC", Raw}, {"IMG_5.MOV", Jpeg}, {"IMG_6.mp4", Jpeg}};
+  const TCase Cases[] = {
+      {"photo_selected",
+       Live,
+       {"-v", "*.heic"},
+       "IMG_5" + D1 + ".HEIC\n  IMG_5" + D1 + ".MOV\n       1 file(s) renamed.\n",
+       {{"IMG_5" + D1 + ".HEIC", Raw}, {"IMG_5" + D1 + ".MOV", Jpeg}, {"IMG_6.mp4", Jpeg}}},
+      // Both selected: the photo names the shot; a video alone takes its own date.
+      {"all_selected",
+       Live,
+       {"/c", "*"},
+       "IMG_5" + D1 + ".HEIC\nIMG_5" + D1 + ".MOV\nIMG_6" + D2 + ".mp4\n       3 file(s) copied.\n",
+       With(Live,
+            {{"IMG_5" + D1 + ".HEIC", Raw}, {"IMG_5" + D1 + ".MOV", Jpeg}, {"IMG_6" + D2 + ".mp4", Jpeg}})},
+      // A video selected alone leaves the photo, which was not selected.
+      {"video_selected",
+       Live,
+       {"IMG_5.MOV"},
+       "",
+       {{"IMG_5.HEIC", Raw}, {"IMG_5" + D2 + ".MOV", Jpeg}, {"IMG_6.mp4", Jpeg}}},
+      {"no_pairs",
+       Live,
+       {"--no-pairs", "*.heic"},
+       "IMG_5" + D1 + ".HEIC\n       1 file(s) renamed.\n",
+       {{"IMG_5" + D1 + ".HEIC", Raw}, {"IMG_5.MOV", Jpeg}, {"IMG_6.mp4", Jpeg}}},
+  };
+  for (const TCase& C : Cases)
+    CheckRun(C);
+}
+
+// A burst shares one date: pairs take one counter each, so a frame without
+// its partner does not shift the pairs after it onto different counters.
+TEST(Shots, BurstPairsKeepMatchingCounters) {
+  CheckRun({"burst",
+            {{"a1.CR3", Raw}, {"a1.JPG", Raw}, {"a2.JPG", Raw}, {"a3.CR3", Raw}, {"a3.JPG", Raw}},
+            {"/t:Burst", "*"},
+            "Burst" + D1 + ".CR3\nBurst" + D1 + ".JPG\nBurst" + D1 + " (2) .JPG\nBurst" + D1 +
+                " (3) .CR3\nBurst" + D1 + " (3) .JPG\n       5 file(s) renamed.\n",
+            {{"Burst" + D1 + ".CR3", Raw},
+             {"Burst" + D1 + ".JPG", Raw},
+             {"Burst" + D1 + " (2) .JPG", Raw},
+             {"Burst" + D1 + " (3) .CR3", Raw},
+             {"Burst" + D1 + " (3) .JPG", Raw}}});
+}
+
+// A second run finds every shot named and changes nothing.
+TEST(Shots, RerunLeavesShotsAlone) {
+  TTree T;
+  Build(T, RawPlusJpeg);
+  T.Run({"*"});
+  const TFiles After = Contents(T);
+  const auto R = T.Run({"*"});
+  EXPECT_EQ(R.Out,
+            Shown("File: IMG_1" + D1 + ".CR3 is already named after its date\n       0 file(s) renamed.\n"));
+  EXPECT_EQ(Contents(T), After);
+}
+
+} // namespace shots
 
 } // namespace

@@ -71,7 +71,7 @@ TEST(WindowsRelativeName, DrivesSharesAndCaseBlindComponents) {
   };
   for (const TRelativeCase& C : Cases) {
     SCOPED_TRACE(std::string(C.StartDir) + " | " + C.Name);
-    app::StartDir = C.StartDir;
+    app::Settings.StartDir = C.StartDir;
     EXPECT_EQ(app::RelativeName(C.Name), C.Expected);
   }
 }
@@ -380,25 +380,33 @@ TEST_F(WindowsProgram, SplitsItsOwnCommandLine) {
     const char* Line;
     std::string Output;
     std::vector<const char*> After; // the photo's name afterwards
+    DWORD Status = 0;
   } Cases[] = {
       // "" inside quotes is no quote: the tag is Bobs.
       {"\"/t:Bob\"\"s\" IMG1.jpg", "", {"Bobs 2001-10-05 12-34-56.jpg"}},
       // A backslash does not escape the quote: the tag is Rome\ and the file
-      // IMG1.jpg, so the new name lies in a directory Rome that is missing.
-      {"\"/t:Rome\\\" IMG1.jpg",
-       "Error, can't rename IMG1.jpg to Rome\\ 2001-10-05 12-34-56.jpg: " + platform::NoSuchPathText() +
-           "\r\n",
-       {"IMG1.jpg"}},
+      // IMG1.jpg; a tag that ends in a separator is refused.
+      {"\"/t:Rome\\\" IMG1.jpg", "Error, tag can't hold a path separator\r\n\r\n", {"IMG1.jpg"}, 1},
       // A control character separates words like a blank.
       {"/s\x01IMG1.jpg", "", {"2001-10-05 12-34-56 IMG1.jpg"}},
+      // An empty pair of quotes names nothing.
       {"/s\t\"\" \"IMG1.jpg\"", "", {"2001-10-05 12-34-56 IMG1.jpg"}},
+      {"-n \"IMG1.jpg\" \"\"",
+       "IMG1.jpg -> IMG1 2001-10-05 12-34-56.jpg\r\n       1 file(s) would be renamed (dry run: nothing was "
+       "changed).\r\n",
+       {"IMG1.jpg"}},
+      // ... but it is the value of a dash option that takes one.
+      {"-t \"\" IMG1.jpg",
+       "snapstamp: option '-t' needs a non-empty value\r\nTry 'snapstamp --help' for more information.\r\n",
+       {"IMG1.jpg"},
+       1},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Line);
     fixture::TTempDir Dir;
     Dir.File("IMG1.jpg", Photo);
     const TRun R = RunLine(Dir.Path(), C.Line);
-    EXPECT_EQ(R.Status, 0u);
+    EXPECT_EQ(R.Status, C.Status);
     EXPECT_EQ(R.Output, C.Output);
     for (const char* Name : C.After)
       EXPECT_TRUE(fs::exists(Dir.Path() / Name)) << Name;

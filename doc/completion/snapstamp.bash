@@ -1,27 +1,10 @@
 # SPDX-License-Identifier: MIT
-# bash completion for snapstamp: the options, and tag names after --date.
+# bash completion for snapstamp: the options, the date tags after --date and
+# folders after -C.
 # Installed as share/bash-completion/completions/snapstamp.
 
-_snapstamp_date_tags="
-  ImageWidth ImageLength BitsPerSample Compression PhotometricInterpretation ImageDescription
-  Make Model StripOffsets Orientation SamplesPerPixel RowsPerStrip StripByteCounts XResolution
-  YResolution PlanarConfiguration ResolutionUnit TransferFunction Software DateTime Artist
-  WhitePoint PrimaryChromaticities JPEGInterchangeFormat JPEGInterchangeFormatLength
-  YCbCrCoefficients YCbCrSubSampling YCbCrPositioning ReferenceBlackWhite Copyright ExposureTime
-  FNumber ExposureProgram SpectralSensitivity ISOSpeedRatings OECF ExifVersion DateTimeOriginal
-  DateTimeDigitized ComponentsConfiguration CompressedBitsPerPixel ShutterSpeedValue
-  ApertureValue BrightnessValue ExposureBiasValue MaxApertureValue SubjectDistance MeteringMode
-  LightSource Flash FocalLength MakerNote UserComment SubSecTime SubSecTimeOriginal
-  SubSecTimeDigitized FlashPixVersion ColorSpace PixelXDimension PixelYDimension FlashEnergy
-  SpatialFrequencyResponse FocalPlaneXResolution FocalPlaneYResolution FicalPlaneResolutionUnit
-  SubjectLocation ExposureIndex SensingMethod FileSource SceneType CFAPattern GPSVersionID
-  GPSLatitudeRef GPSLatitude GPSLongitudeRef GPSLongitude GPSAltitudeRef GPSAltitude
-  GPSTimeStamp GPSSatellites GPSStatus GPSMeasureMode GPSDOP GPSSpeedRef GPSSpeed GPSTrackRef
-  GPSTrack GPSImgDirectionRef GPSImgDirection GPSMapDatum GPSDestLatitudeRef GPSDestLatitude
-  GPSDestLongitudeRef GPSDestLongitude GPSDestBearingRef GPSDestBearing GPSDestDistanceRef
-  GPSDestDistance InteroperabilityIndex InteroperabilityVersion RelatedImageFileFormat
-  RelatedImageWidth RelatedImageLength
-"
+# The tags that hold a date and time: the only ones --date takes.
+_snapstamp_date_tags="DateTime DateTimeOriginal DateTimeDigitized"
 
 _snapstamp() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]} i
@@ -34,7 +17,7 @@ _snapstamp() {
     fi
   done
   # "=" breaks words: "--date=Da" arrives as "--date" "=" "Da".
-  if [[ $cur == = && $prev == --date ]]; then
+  if [[ $cur == = && ($prev == --date || $prev == --directory) ]]; then
     cur=
   elif [[ $prev == = && $COMP_CWORD -ge 2 ]]; then
     prev=${COMP_WORDS[COMP_CWORD - 2]}
@@ -51,6 +34,10 @@ _snapstamp() {
   -t | --tag)
     return
     ;;
+  -C | --directory)
+    COMPREPLY=($(compgen -d -- "$cur"))
+    return
+    ;;
   esac
   case $cur in
   --date=*)
@@ -59,9 +46,14 @@ _snapstamp() {
     COMPREPLY=($(compgen -P "--date=$done" -W "$_snapstamp_date_tags" -- "${list##*,}"))
     compopt -o nospace 2>/dev/null
     ;;
+  --directory=*)
+    COMPREPLY=($(compgen -P --directory= -d -- "${cur#--directory=}"))
+    ;;
   -*)
     COMPREPLY=($(compgen -W "-i --info -c --copy -r --recursive -s --suffix -t --tag= -n --dry-run
-      -o --original --date= -k --keep-going --no-sidecars -h --help -V --version --" -- "$cur"))
+      -o --original --date= -k --keep-going --no-sidecars --no-pairs -v --verbose -C --directory= -h
+      --help -V --version --" \
+      -- "$cur"))
     [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
     ;;
   *)

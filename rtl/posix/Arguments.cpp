@@ -7,8 +7,7 @@ namespace rtl {
 std::vector<std::string> ProgramArguments(int Argc, const char* const* Argv) {
   std::vector<std::string> Args;
   for (int I = 1; I < Argc; ++I)
-    if (Argv[I][0] != '\0')
-      Args.emplace_back(Argv[I]);
+    Args.emplace_back(Argv[I]);
   return Args;
 }
 

@@ -4,6 +4,9 @@
 namespace rtl {
 
 const char PathDelim = '/';
+const std::string_view PathSeparators = "/";
+
+bool HoldsPathSeparator(std::string_view Name) noexcept { return Name.find('/') != std::string_view::npos; }
 
 std::string_view ExtractFilePath(std::string_view Name) noexcept {
   const size_t Slash = Name.rfind('/');

@@ -2,7 +2,7 @@
 #include "../FileSystem.h"
 #include "../Exceptions.h"
 #include "../FileNames.h"
-#include "../ListingOrder.h"
+#include "../TestSeams.h"
 #include "ErrorText.h"
 #include "SystemCalls.h"
 
@@ -303,6 +303,13 @@ std::string GetCurrentDir() {
   }
 }
 
+bool SetCurrentDir(const std::string& Dir, std::string& Reason) {
+  if (::chdir(Dir.c_str()) == 0)
+    return true;
+  Reason = ErrorText(errno);
+  return false;
+}
+
 bool FileExists(const std::string& Name) {
   struct stat St {};
   return ::stat(Name.c_str(), &St) == 0 && S_ISREG(St.st_mode);
@@ -314,8 +321,8 @@ bool EntryExists(const std::string& Name) {
 }
 
 TFileOpResult RenameFile(const std::string& OldName, const std::string& NewName) {
-  if (BeforeFileOp != nullptr)
-    BeforeFileOp(NewName);
+  if (seam::BeforeFileOp != nullptr)
+    seam::BeforeFileOp(NewName);
   if (seam::Renameat2(AT_FDCWD, OldName.c_str(), AT_FDCWD, NewName.c_str(), RENAME_NOREPLACE) == 0)
     return {};
   if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)
@@ -324,8 +331,8 @@ TFileOpResult RenameFile(const std::string& OldName, const std::string& NewName)
 }
 
 TFileOpResult CopyFile(const std::string& OldName, const std::string& NewName) {
-  if (BeforeFileOp != nullptr)
-    BeforeFileOp(NewName);
+  if (seam::BeforeFileOp != nullptr)
+    seam::BeforeFileOp(NewName);
   TFd From(::open(OldName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   struct stat St {};
   if (From.GetFd() < 0 || ::fstat(From.GetFd(), &St) != 0)
@@ -341,6 +348,23 @@ TFileOpResult CopyFile(const std::string& OldName, const std::string& NewName) {
   if (Error != 0)
     return Failure(Error);
   return Temp.Publish(NewName);
+}
+
+// In the order the kernel meets them: the look-up of the name (too long,
+// a folder on the way missing), the file system's longest name, then the
+// folder's permissions and a read-only mount.
+TFileOpResult ForeseeNewName(const std::string& NewName) {
+  struct stat St {};
+  if (::lstat(NewName.c_str(), &St) != 0 && errno != ENOENT)
+    return Failure(errno);
+  const std::string Dir(ExtractFilePath(NewName));
+  const char* Folder = Dir.empty() ? "." : Dir.c_str();
+  const long MaxName = ::pathconf(Folder, _PC_NAME_MAX);
+  if (MaxName > 0 && ExtractFileName(NewName).size() > static_cast<size_t>(MaxName))
+    return Failure(ENAMETOOLONG);
+  if (::faccessat(AT_FDCWD, Folder, W_OK | X_OK, AT_EACCESS) != 0)
+    return Failure(errno);
+  return {};
 }
 
 bool ListDirectory(const std::string& Dir, TDirListing& Entries, std::string* Reason) {

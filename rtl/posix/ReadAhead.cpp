@@ -72,7 +72,7 @@ void AskFor(int Fd) {
 // reads to the device) and waits for the file's inode to be read; here both
 // overlap with the run's own work. (More threads were measured: no faster.)
 // A request is a name, or a descriptor the run opened (see
-// RunChangesFolders). The thread allocates nothing and takes no signal.
+// OpensAheadItself). The thread allocates nothing and takes no signal.
 class TRequester {
 public:
   // Null when no thread can be started: requests are then made in place.
@@ -187,6 +187,13 @@ private:
   std::thread Thread;
 };
 
+// A look-up of a name not yet cached holds its folder's lock while the
+// file's inode is read, and a rename or a new file must wait for that lock:
+// in a run that changes folders the run opens the files ahead itself and
+// hands the thread only the asking. In a run that only reads, the thread's
+// look-ups hold up nothing and overlap the inode waits with the run's work.
+bool OpensAheadItself() noexcept { return ReadAheadSettings.Run == TRunKind::ChangesFolders; }
+
 } // namespace
 
 bool TFolderReadAhead::HasRoom() noexcept {
@@ -200,7 +207,7 @@ void TFolderReadAhead::Request(std::string_view Name) {
   const bool Listed = !Dir.empty();
   const std::string FileName = Listed ? JoinPath(Dir, Name) : std::string(Name);
   TRequester* Requester = ReadAheadSettings.OwnThread ? TRequester::Get() : nullptr;
-  if (Requester != nullptr && !ReadAheadSettings.RunChangesFolders && Requester->Push(FileName, Listed, -1))
+  if (Requester != nullptr && !OpensAheadItself() && Requester->Push(FileName, Listed, -1))
     return;
   const int Fd = OpenAhead(FileName.c_str(), Listed);
   if (Fd >= 0 && (Requester == nullptr || !Requester->Push(FileName, Listed, Fd)))

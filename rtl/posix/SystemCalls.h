@@ -4,7 +4,7 @@
 // system without RENAME_NOREPLACE (link and unlink instead), one without
 // copy_file_range (a copy through a buffer), one whose directory entries
 // carry no type (a stat tells it). The program never changes them. The
-// seams every platform has are in FileSystem.h.
+// seams every platform has are in TestSeams.h.
 #pragma once
 
 #include <cstdio>

@@ -6,6 +6,11 @@
 namespace rtl {
 
 const char PathDelim = '\\';
+const std::string_view PathSeparators = "\\/:";
+
+bool HoldsPathSeparator(std::string_view Name) noexcept {
+  return Name.find_first_of(PathSeparators) != std::string_view::npos;
+}
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "../FileSystem.h"
 #include "../Exceptions.h"
 #include "../FileNames.h"
-#include "../ListingOrder.h"
+#include "../TestSeams.h"
 #include "ErrorText.h"
 #include "Utf8.h"
 #include "Win32Api.h"
@@ -63,6 +63,26 @@ uint32_t EntryAttr(DWORD Attributes) {
   if ((Attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
     return faArchive;
   return (Attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? 0 : faDirectory;
+}
+
+// Every Windows file system (NTFS, FAT, exFAT, ReFS) takes at most 255
+// UTF-16 units per name. The system's own refusal of a longer name differs
+// between file systems and versions; this one is the same everywhere, for
+// the operation and for a dry run that foresees it.
+constexpr size_t MaxNameUnits = 255;
+
+bool NameTooLong(const std::string& Name) { return WideText(ExtractFileName(Name)).size() > MaxNameUnits; }
+
+// Whether the folder of Name lets this process add an entry to it.
+DWORD FolderRefusal(const std::string& Name) {
+  const std::string Dir(ExtractFilePath(Name));
+  const HANDLE H = ::CreateFileW(WideText(Dir.empty() ? "." : Dir).c_str(), FILE_ADD_FILE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (H == INVALID_HANDLE_VALUE)
+    return ::GetLastError();
+  ::CloseHandle(H);
+  return ERROR_SUCCESS;
 }
 
 // Stops CopyFileExW once an interrupting event has come, after the first
@@ -143,6 +163,13 @@ std::string GetCurrentDir() {
   }
 }
 
+bool SetCurrentDir(const std::string& Dir, std::string& Reason) {
+  if (::SetCurrentDirectoryW(WideText(Dir).c_str()))
+    return true;
+  Reason = ErrorText(::GetLastError());
+  return false;
+}
+
 bool FileExists(const std::string& Name) {
   DWORD Attributes = 0;
   return FindEntry(Name, Attributes) && (Attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
@@ -155,8 +182,10 @@ bool EntryExists(const std::string& Name) {
 
 // MoveFileW without MOVEFILE_REPLACE_EXISTING never replaces the target.
 TFileOpResult RenameFile(const std::string& OldName, const std::string& NewName) {
-  if (BeforeFileOp != nullptr)
-    BeforeFileOp(NewName);
+  if (seam::BeforeFileOp != nullptr)
+    seam::BeforeFileOp(NewName);
+  if (NameTooLong(NewName))
+    return Failure(ERROR_FILENAME_EXCED_RANGE);
   if (::MoveFileW(WideText(OldName).c_str(), WideText(NewName).c_str()))
     return {};
   return Failure(::GetLastError());
@@ -168,8 +197,10 @@ TFileOpResult RenameFile(const std::string& OldName, const std::string& NewName)
 // under a temporary name, flushed, and then moved to NewName by MoveFileW,
 // which never replaces an entry.
 TFileOpResult CopyFile(const std::string& OldName, const std::string& NewName) {
-  if (BeforeFileOp != nullptr)
-    BeforeFileOp(NewName);
+  if (seam::BeforeFileOp != nullptr)
+    seam::BeforeFileOp(NewName);
+  if (NameTooLong(NewName))
+    return Failure(ERROR_FILENAME_EXCED_RANGE);
   const std::string Temp =
       std::string(ExtractFilePath(NewName)).append(TempCopyPrefix).append(RandomHex()).append(TempCopySuffix);
   if (!::CopyFileExW(WideText(OldName).c_str(), WideText(Temp).c_str(), StopWhenInterrupted, nullptr, nullptr,
@@ -190,6 +221,14 @@ TFileOpResult CopyFile(const std::string& OldName, const std::string& NewName) {
   const DWORD Error = ::GetLastError();
   RemoveTemp(Temp);
   return Failure(Error);
+}
+
+TFileOpResult ForeseeNewName(const std::string& NewName) {
+  if (NameTooLong(NewName))
+    return Failure(ERROR_FILENAME_EXCED_RANGE);
+  if (const DWORD Error = FolderRefusal(NewName); Error != ERROR_SUCCESS)
+    return Failure(Error);
+  return {};
 }
 
 bool ListDirectory(const std::string& Dir, TDirListing& Entries, std::string* Reason) {

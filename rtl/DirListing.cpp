@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ListingOrder.h"
+#include "DirListing.h"
 
 #include "AsciiCase.h"
 
@@ -35,16 +35,6 @@ bool ListingTooLarge(std::string* Reason) {
   if (Reason != nullptr)
     *Reason = "The folder holds more names than a listing can keep";
   return false;
-}
-
-bool IsTempCopyName(std::string_view Name) noexcept {
-  constexpr size_t HexDigits = 16;
-  if (Name.size() != TempCopyPrefix.size() + HexDigits + TempCopySuffix.size() ||
-      !Name.starts_with(TempCopyPrefix) || !Name.ends_with(TempCopySuffix))
-    return false;
-  const std::string_view Hex = Name.substr(TempCopyPrefix.size(), HexDigits);
-  return std::all_of(Hex.begin(), Hex.end(),
-                     [](char C) { return (C >= '0' && C <= '9') || (C >= 'a' && C <= 'f'); });
 }
 
 std::string_view TDirListing::NameAt(uint32_t Start) const noexcept {

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+// Carries out a photo's plan through the run's file operations: the photo
+// first, then its companions. Prints nothing; Report.h tells what happened.
+#pragma once
+
+#include "FileOps.h"
+#include "Planner.h"
+
+#include <vector>
+
+namespace app {
+
+// One companion that could not follow its photo; it stays where it was.
+struct TCompanionFailure {
+  TMove Move;
+  std::string Reason;
+};
+
+struct TOutcome {
+  // Done also for a plan that moves nothing. TargetExists: the photo's new
+  // name appeared since it was planned, nothing changed, and the photo
+  // needs a new plan.
+  rtl::TFileOpResult Photo;
+  std::vector<TCompanionFailure> Companions;
+};
+
+TOutcome Execute(const TStampPlan& Plan, const TShot& Shot, TFileOps& Ops);
+
+} // namespace app

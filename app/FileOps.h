@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+// The one place a run touches the disk. A real run renames and copies; a
+// dry run records what it would do, so that each later file sees the names
+// earlier ones would have taken or freed. Planning asks the same object
+// which names are taken.
+#pragma once
+
+#include "rtl/FileSystem.h"
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace app {
+
+// One file's move to a new name: renamed, or copied with CopyMode.
+struct TMove {
+  std::string OldName, NewName;
+  // A file the run selected itself, printed and counted like the photo; a
+  // companion that only follows it is not.
+  bool Selected = false;
+};
+
+// The names a run has taken and freed so far, keyed by rtl::FileNameKey so
+// that names the file system takes for one are one.
+struct TNameRecord {
+  struct TPlanned {
+    bool Taken = false;
+    std::string Holder; // the file on disk whose bytes the name would hold
+  };
+  // A dry run's renames and copies.
+  std::unordered_map<std::string, TPlanned> Planned;
+  // A real run's copies. Only copies are looked up again (CopiedBefore), so
+  // renames are not recorded: the record would grow with every file.
+  std::unordered_set<std::string> Created;
+};
+
+class TFileOps {
+public:
+  virtual ~TFileOps() = default;
+  // Whether an entry of that name exists, or would exist at this point of a dry run.
+  virtual bool Taken(const std::string& Name) = 0;
+  // Whether the entry Name, there before this run, holds the same bytes as
+  // File: an earlier run copied File there. False when either cannot be read.
+  virtual bool CopiedBefore(const std::string& File, const std::string& Name) = 0;
+  // Renames or copies; never replaces an existing entry.
+  virtual rtl::TFileOpResult Rename(const std::string& OldName, const std::string& NewName) = 0;
+  virtual rtl::TFileOpResult Copy(const std::string& OldName, const std::string& NewName) = 0;
+  // A shot's moves are about to be carried out, the photo's first, then
+  // its companions', all renames or all copies: a record of the run takes
+  // them down before any of them happens.
+  virtual void BeginShot(const TMove& /*Photo*/, const std::vector<TMove>& /*Companions*/, bool /*Copy*/) {}
+  // The run has ended, normally or stopped by a signal between files.
+  virtual void EndRun() {}
+};
+
+// The operations of this run: real, or with DryRun a record of them. Both
+// keep their record in the run state.
+TFileOps& RunFileOps();
+
+} // namespace app

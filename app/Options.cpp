@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: MIT
+#include "Options.h"
+
+#include "CommandLine.h"
+#include "DashOptions.h"
+#include "Settings.h"
+#include "app/Version.h"
+#include "rtl/AsciiCase.h"
+#include "rtl/Console.h"
+#include "rtl/FileNames.h"
+#include "rtl/FileSystem.h"
+
+#include <algorithm>
+
+namespace app {
+
+namespace {
+
+std::string Quoted(std::string_view Text) { return "'" + std::string(Text) + "'"; }
+
+// The canonical spelling of a tag that holds a date, or nothing.
+const std::string* DateTagNamed(std::string_view Name) {
+  const auto It = std::find_if(DateTagNames.begin(), DateTagNames.end(),
+                               [Name](const std::string& T) { return rtl::SameTextAscii(T, Name); });
+  return It == DateTagNames.end() ? nullptr : &*It;
+}
+
+std::string DateTagList() {
+  std::string R;
+  for (const std::string& Name : DateTagNames)
+    R.append(R.empty() ? "" : ", ").append(Name);
+  return R;
+}
+
+// "--date=" takes a comma-separated list of the tags that hold a date.
+std::optional<TExitStatus> SetDateTags(std::string_view List) {
+  std::vector<std::string> Tags;
+  for (;;) {
+    const size_t Comma = List.find(',');
+    const std::string_view Name = List.substr(0, Comma);
+    if (Name.empty())
+      return Refuse("option '--date' needs tag names separated by commas");
+    const std::string* Tag = DateTagNamed(Name);
+    if (Tag == nullptr)
+      return Refuse("tag " + Quoted(Name) + " holds no date and time; '--date' takes " + DateTagList());
+    Tags.push_back(*Tag);
+    if (Comma == std::string_view::npos)
+      break;
+    List.remove_prefix(Comma + 1);
+  }
+  Settings.DateTags = std::move(Tags);
+  return std::nullopt;
+}
+
+// A tag is part of each new name: it must never lead into another folder.
+// The slash word's tag is checked once every word has been read.
+std::optional<TExitStatus> SetTag(TSpelling How, std::string_view Spelling, std::string_view Value) {
+  if (How == TSpelling::Dash && !IsLegalTag(Value))
+    return Refuse("option " + Quoted(Spelling) + ": tag " + Quoted(Value) + " holds a path separator");
+  Settings.Tag = Value;
+  return std::nullopt;
+}
+
+// The run works from Dir as if it had been started there.
+std::optional<TExitStatus> ChangeDirectory(std::string_view Dir) {
+  std::string Reason;
+  if (!rtl::SetCurrentDir(std::string(Dir), Reason))
+    return Refuse("can't change to folder " + rtl::FileAndReason(Dir, Reason), TExitStatus::NotFound);
+  Settings.StartDir = rtl::GetCurrentDir();
+  return std::nullopt;
+}
+
+std::optional<TExitStatus> ApplyValue(const TOption& O, TSpelling How, std::string_view Spelling,
+                                      std::string_view Value) {
+  if (How == TSpelling::Dash && Value.empty())
+    return Refuse("option " + Quoted(Spelling) + " needs a non-empty value");
+  switch (O.Id) {
+  case TOptionId::Tag:
+    return SetTag(How, Spelling, Value);
+  case TOptionId::Date:
+    return SetDateTags(Value);
+  case TOptionId::Directory:
+    return ChangeDirectory(Value);
+  default:
+    return std::nullopt;
+  }
+}
+
+std::optional<TExitStatus> ApplySwitch(const TOption& O) {
+  switch (O.Id) {
+  case TOptionId::Info:
+    Settings.InfoMode = true;
+    break;
+  case TOptionId::Copy:
+    Settings.CopyMode = true;
+    break;
+  case TOptionId::Recursive:
+    Settings.Recursive = true;
+    break;
+  case TOptionId::Suffix:
+    Settings.UsePrefix = false;
+    break;
+  case TOptionId::DryRun:
+    Settings.DryRun = true;
+    break;
+  case TOptionId::Original:
+    Settings.DateTags = CaptureTimeTags;
+    break;
+  case TOptionId::KeepGoing:
+    Settings.KeepGoing = true;
+    break;
+  case TOptionId::NoSidecars:
+    Settings.UseSidecars = false;
+    break;
+  case TOptionId::NoPairs:
+    Settings.UsePairs = false;
+    break;
+  case TOptionId::Verbose:
+    Settings.Verbose = true;
+    break;
+  case TOptionId::Help:
+    ShowUsage();
+    ShowDashOptions();
+    return TExitStatus::Completed;
+  case TOptionId::Version:
+    rtl::WriteLine(VersionLine);
+    return TExitStatus::Completed;
+  default:
+    break;
+  }
+  return std::nullopt;
+}
+
+} // namespace
+
+std::optional<TExitStatus> ApplyOption(const TOption& O, TSpelling How, std::string_view Spelling,
+                                       std::string_view Value) {
+  return O.ValueName.empty() ? ApplySwitch(O) : ApplyValue(O, How, Spelling, Value);
+}
+
+bool IsLegalTag(std::string_view Text) { return !rtl::HoldsPathSeparator(Text); }
+
+TExitStatus Refuse(std::string_view Message, TExitStatus Status) {
+  rtl::WriteLine({"snapstamp: ", Message});
+  rtl::WriteLine("Try 'snapstamp --help' for more information.");
+  return Status;
+}
+
+} // namespace app

@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+// Every option the program takes, once: its setting, its dash spellings,
+// its slash word where it has one, its value and its help line. The slash
+// words and the dash options are two spellings of the same rows; the
+// usage text, the help, the manual page's check and the completions'
+// check read this table.
+#pragma once
+
+#include "ExitStatus.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace app {
+
+enum class TOptionId : uint8_t {
+  Info,
+  Copy,
+  Recursive,
+  Suffix,
+  Tag,
+  DryRun,
+  Original,
+  Date,
+  KeepGoing,
+  NoSidecars,
+  NoPairs,
+  Verbose,
+  Directory,
+  Help,
+  Version,
+};
+
+struct TOption {
+  TOptionId Id;
+  char Short;                 // '\0' when there is no short dash spelling
+  std::string_view Long;      // without the leading "--"
+  std::string_view Slash;     // the slash word, or empty; one ending in ':' takes the rest of the word
+  std::string_view ValueName; // empty for an option that takes no value
+  std::string_view Help;      // "\n" starts a continuation line in the help
+};
+
+inline constexpr TOption Options[] = {
+    {TOptionId::Info, 'i', "info", "/i", "", "Don't copy or rename, but print all information"},
+    {TOptionId::Copy, 'c', "copy", "/c", "", "Copy instead of rename"},
+    {TOptionId::Recursive, 'r', "recursive", "/r", "", "Recursive in sub directories"},
+    {TOptionId::Suffix, 's', "suffix", "/s", "", "Use name or tag as suffix instead of prefix"},
+    {TOptionId::Tag, 't', "tag", "/t:", "TAG", "Use this tag for all files, instead of the file name"},
+    {TOptionId::DryRun, 'n', "dry-run", "", "", "Show each new name as OLD -> NEW; change nothing"},
+    {TOptionId::Original, 'o', "original", "", "",
+     "Use the capture time: DateTimeOriginal, then\nDateTimeDigitized, then DateTime"},
+    {TOptionId::Date, '\0', "date", "", "NAMES",
+     "Use the first usable date of these tags, in order,\ne.g. --date=DateTimeDigitized,DateTime"},
+    {TOptionId::KeepGoing, 'k', "keep-going", "", "", "Report a file that cannot be read and go on"},
+    {TOptionId::NoSidecars, '\0', "no-sidecars", "", "", "Leave NAME.xmp and NAME.EXT.xmp where they are"},
+    {TOptionId::NoPairs, '\0', "no-pairs", "", "",
+     "Name raw and JPEG files, photos and their videos,\neach on its own"},
+    {TOptionId::Verbose, 'v', "verbose", "", "", "Print the files that follow each photo too"},
+    {TOptionId::Directory, 'C', "directory", "", "DIR",
+     "Work as if started in DIR: masks, -r and the names\nshown are relative to it"},
+    {TOptionId::Help, 'h', "help", "", "", "Print this help and end"},
+    {TOptionId::Version, 'V', "version", "", "", "Print the version and end"},
+};
+
+// Every later argument is a file name, even one starting with "-".
+inline constexpr std::string_view EndOfOptions = "--";
+
+// The tags "-o" reads, in order.
+inline const std::vector<std::string> CaptureTimeTags = {"DateTimeOriginal", "DateTimeDigitized", "DateTime"};
+// The tags that hold a date and time: the only ones "--date" takes.
+inline const std::vector<std::string> DateTagNames = {"DateTime", "DateTimeOriginal", "DateTimeDigitized"};
+
+// How an option was spelt: the rules for its value differ.
+enum class TSpelling : uint8_t {
+  Slash, // "/t:" takes what it is given, empty included
+  Dash,  // a value is checked as it is read
+};
+
+// Applies option O, spelt Spelling as the user wrote it ("-t", "--tag",
+// "/t:"), with its Value (empty for an option that takes none), to the run
+// settings. Returns the exit status when the run must end here: help,
+// version, or a value refused (already printed).
+std::optional<TExitStatus> ApplyOption(const TOption& O, TSpelling How, std::string_view Spelling,
+                                       std::string_view Value);
+
+// Whether Text can be a tag, part of a file name: it holds no path separator.
+bool IsLegalTag(std::string_view Text);
+
+// Prints "snapstamp: " Message and the pointer to --help; returns Status.
+TExitStatus Refuse(std::string_view Message, TExitStatus Status = TExitStatus::Failed);
+
+} // namespace app

@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: MIT
+#include "Planner.h"
+
+#include "NameTemplate.h"
+#include "Settings.h"
+#include "rtl/FileNames.h"
+
+namespace app {
+
+namespace {
+
+// The parts of the photo's name that every candidate is built from.
+struct TNameParts {
+  std::string_view Dir, Base, Ext;
+};
+
+TNameParts SplitName(const std::string& FileName) {
+  const std::string_view File = rtl::ExtractFileName(FileName);
+  const std::string_view Ext = rtl::ExtractFileExt(FileName);
+  return {rtl::ExtractFilePath(FileName), File.substr(0, File.size() - Ext.size()), Ext};
+}
+
+// Whether the first candidate may go to the operation untested: a real
+// rename of a photo without sidecars. The rename itself never replaces, and
+// a name it finds taken sends the run to test the candidates one by one.
+// Most photos take their first candidate, and the test costs a look-up in
+// a folder of perhaps thousands of names. Photos that share their date come
+// one after another: while the last photo's first candidate was taken, the
+// candidates are tested, as a failed rename costs more than a look-up.
+bool TryFirstUntested(const TStampRequest& R) {
+  return R.FirstTry && !R.FirstCandidateWasTaken && !Settings.DryRun && !Settings.CopyMode &&
+         R.Shot.Empty();
+}
+
+TStampPlan Planned(TFate Fate, const std::string& FileName, std::string NewName) {
+  TStampPlan P;
+  P.Fate = Fate;
+  P.Copy = Settings.CopyMode;
+  P.Photo = {FileName, std::move(NewName)};
+  return P;
+}
+
+TStampPlan MoveTo(const TStampRequest& R, std::string_view Stem, std::string NewName) {
+  TStampPlan P = Planned(TFate::Move, R.FileName, std::move(NewName));
+  P.Companions = R.Shot.Moves(Stem);
+  return P;
+}
+
+} // namespace
+
+TStampPlan PlanStamp(const TStampRequest& R, TFileOps& Names) {
+  const TNameParts Parts = SplitName(R.FileName);
+  const TNameTemplate Template = TNameTemplate::FromSettings();
+  const std::string DateText = DateForName(R.Date);
+  if (Template.Carries(Parts.Base, DateText))
+    return Planned(TFate::AlreadyNamed, R.FileName, R.FileName);
+  const std::string_view NamePart = Settings.Tag.empty() ? Parts.Base : std::string_view(Settings.Tag);
+  std::optional<bool> FirstTaken;
+  for (int32_t N = 1; N <= LastCounter; ++N) {
+    // The photo's new name is Stem + Ext; its sidecars' are Stem + their own
+    // ending. The name shown must be the one that exists: Windows drops
+    // trailing blanks.
+    const std::string Stem = std::string(Parts.Dir).append(Template.Build(NamePart, DateText, N));
+    std::string NewName = rtl::NameAsCreated(Stem + std::string(Parts.Ext));
+    if (rtl::SameFileName(NewName, R.FileName))
+      return Planned(TFate::AlreadyNamed, R.FileName, std::move(NewName));
+    if (N == 1 && TryFirstUntested(R))
+      return MoveTo(R, Stem, std::move(NewName));
+    const bool Taken = Names.Taken(NewName);
+    if (N == 1)
+      FirstTaken = Taken;
+    TStampPlan P;
+    if (!Taken && R.Shot.NamesFree(Stem, Names))
+      P = MoveTo(R, Stem, std::move(NewName));
+    else if (Taken && Settings.CopyMode && Names.CopiedBefore(R.FileName, NewName))
+      P = Planned(TFate::AlreadyCopied, R.FileName, std::move(NewName));
+    else
+      continue;
+    P.FirstCandidateTaken = FirstTaken;
+    return P;
+  }
+  TStampPlan P = Planned(TFate::NoFreeName, R.FileName, {});
+  P.FirstCandidateTaken = FirstTaken;
+  return P;
+}
+
+} // namespace app
