@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <string>
 
 namespace exif {
@@ -36,6 +35,13 @@ void TvxFileStream::Fill(int64_t Pos) {
   if (InWindow(Pos))
     return;
   WindowStart = Pos;
+  // At or beyond the size the file had when it was opened, a load reads
+  // nothing; the system is not asked, as its offsets end short of 2^63 (at
+  // 16 TiB on some file systems, where it refuses the call).
+  if (Pos >= Stream->GetSize()) {
+    WindowCount = 0;
+    return;
+  }
   try {
     WindowCount = Stream->ReadAt(Pos, Buffer.get(), BufferSize);
   } catch (...) {
@@ -48,10 +54,6 @@ void TvxFileStream::Fill(int64_t Pos) {
 uint8_t TvxFileStream::LoadAndReadByteAt(int64_t Pos) {
   if (Pos < 0)
     throw rtl::Exception("Out of bounds", FileName, "offset before the start of the file");
-  // No file reaches this far, and a load there would overflow the system's
-  // offset arithmetic (offset + count).
-  if (Pos > std::numeric_limits<int64_t>::max() - BufferSize)
-    throw rtl::Exception("Out of bounds", FileName, "the file ends before offset " + std::to_string(Pos));
   Fill(Pos);
   if (Eof())
     throw rtl::Exception("Out of bounds", FileName, "the file ends before offset " + std::to_string(Pos));

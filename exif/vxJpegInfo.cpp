@@ -38,8 +38,8 @@ void TvxExifStream::SetPosition(int64_t Value) {
   TvxFileStream::SetPosition(Value);
 }
 
-void TvxExifStream::Overspend(int64_t End) {
-  ReadByteAt(End - 1);
+void TvxExifStream::Overspend(int64_t Bytes) {
+  ReadByteAt(GetPosition() + Bytes - 1);
   throw TBudgetSpent();
 }
 
@@ -69,7 +69,7 @@ void TvxExifStream::FormatValue(const TEntry& E, std::string& Text) {
   const int64_t Bytes = LocateValue(E);
   if (Bytes == 0)
     return;
-  Spend(Bytes, GetPosition() + Bytes);
+  Spend(Bytes);
   AppendValues(*this, E.Type, E.Count, Text);
 }
 
@@ -140,10 +140,10 @@ void TvxExifStream::AddEntry(const TEntry& E, TDirectoryKind Kind, rtl::TStringL
 
 bool TvxExifStream::ReadEntries(int64_t Start, TDirectoryKind Kind, rtl::TStringList& List, int Depth) {
   SetPosition(Start);
+  Spend(2);
   const uint16_t N = ReadWord();
-  const int64_t EntriesAndNext = 12 * static_cast<int64_t>(N) + 4;
-  Spend(2 + EntriesAndNext, GetPosition() + EntriesAndNext);
   for (uint16_t I = 0; I < N; ++I) {
+    Spend(12);
     const TEntry E = ReadEntry();
     AddEntry(E, Kind, List, Depth);
     SetPosition(E.Position + 12);
@@ -152,6 +152,7 @@ bool TvxExifStream::ReadEntries(int64_t Start, TDirectoryKind Kind, rtl::TString
   // there: this directory and those before it keep their lines and their
   // result. A negative offset is followed like any other: it points before
   // ExifBase, and the chain ends there unless real bytes lie there.
+  Spend(4);
   const int32_t Next = ReadLong();
   if (Next != 0 && ExifBase + Next <= ExifLimit)
     ReadIFDAt(Next, Kind, List, Depth + 1);

@@ -93,16 +93,18 @@ private:
   // For a value that is not shown: checks that it can be read, with the
   // outcome that formatting it would have, and appends nothing.
   void CheckValue(const TEntry& E);
-  // Charges the budget with Bytes, those of a directory or value that ends
-  // before the file offset End.
-  void Spend(int64_t Bytes, int64_t End) {
+  // Charges the budget with the Bytes about to be read from the position:
+  // a directory's entry count, each entry, its next-directory offset, and
+  // each value formatted.
+  void Spend(int64_t Bytes) {
     if (Bytes > BudgetLeft)
-      Overspend(End);
+      Overspend(Bytes);
     BudgetLeft -= Bytes;
   }
-  // A directory or value that reaches past the file fails as reading it
-  // would; one that does not ends the walk.
-  [[noreturn]] void Overspend(int64_t End);
+  // Bytes that reach past the file fail as reading them would, whatever
+  // the budget, so that a read that formats less ends the same way; bytes
+  // that can be read end the walk.
+  [[noreturn]] void Overspend(int64_t Bytes);
 
   std::unordered_set<int64_t> VisitedDirectories;
   int64_t BudgetLeft = ReadBudget;
