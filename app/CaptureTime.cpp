@@ -124,7 +124,7 @@ std::optional<TCaptureTime> TCaptureTime::FromFileName(std::string_view Base, bo
         return FromFields(F);
     for (const std::string_view Form : DateAlone)
       if (TFields F; DateOnly && ReadForm(Base, At, Form, F) &&
-          (At + Form.size() == Base.size() || !IsDigit(Base[At + Form.size()])) && Plausible(F))
+                     (At + Form.size() == Base.size() || !IsDigit(Base[At + Form.size()])) && Plausible(F))
         return FromFields(F);
   }
   return std::nullopt;
@@ -162,8 +162,8 @@ std::optional<int64_t> ParseShift(std::string_view Text) {
     return std::nullopt;
   Text.remove_prefix(Colon);
   const bool Short = Text.size() == 3 && Text[0] == ':' && Digits(Text, 1, 2, M);
-  const bool Long = Text.size() == 6 && Text[0] == ':' && Text[3] == ':' && Digits(Text, 1, 2, M) &&
-                    Digits(Text, 4, 2, S);
+  const bool Long =
+      Text.size() == 6 && Text[0] == ':' && Text[3] == ':' && Digits(Text, 1, 2, M) && Digits(Text, 4, 2, S);
   if ((!Short && !Long) || M > 59 || S > 59)
     return std::nullopt;
   return Sign * (Days * 86400 + H * 3600 + M * 60 + S);

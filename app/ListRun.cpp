@@ -3,6 +3,7 @@
 
 #include "LookAhead.h"
 #include "ProcessFile.h"
+#include "Progress.h"
 #include "RunSummary.h"
 #include "Settings.h"
 #include "Shots.h"
@@ -14,14 +15,15 @@ namespace app {
 
 void RunFileList() {
   TellReadAheadWhatTheRunDoes();
+  StartProgress();
   const std::vector<std::string>& Names = Settings.FileList;
-  SelectFilesBy([Given = std::unordered_set<std::string>(Names.begin(), Names.end())](
-                    std::string_view Dir, std::string_view Name) {
+  SelectFilesBy([Given = std::unordered_set<std::string>(Names.begin(), Names.end())](std::string_view Dir,
+                                                                                      std::string_view Name) {
     return Given.contains(std::string(Dir).append(Name));
   });
   // The names stand as given: an empty folder leaves them so.
   TLookAhead Ahead("", Names.size(),
-                   [&Names](size_t I) { return std::optional<std::string_view>(Names[I]); });
+                   [](size_t I) { return std::optional<std::string_view>(Settings.FileList[I]); });
   for (size_t I = 0; I < Names.size(); ++I) {
     const std::string& Name = Names[I];
     StopIfInterrupted();

@@ -3,6 +3,7 @@
 
 #include "LookAhead.h"
 #include "ProcessFile.h"
+#include "Progress.h"
 #include "RunState.h"
 #include "RunSummary.h"
 #include "Settings.h"
@@ -111,6 +112,7 @@ void ScanDirectory(const std::string& Dir, const std::string& Mask) {
 
 void RunMask() {
   TellReadAheadWhatTheRunDoes();
+  StartProgress();
   SelectFilesBy([](std::string_view, std::string_view Name) {
     return MatchMask(rtl::LowercaseAscii(Name), Settings.FileArg);
   });

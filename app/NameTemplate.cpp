@@ -70,7 +70,8 @@ bool IsDateField(TKind K) { return K >= TKind::Year && K <= TKind::Second; }
 
 std::string FieldText(TKind K, const TCaptureTime::TFields& F) {
   std::array<char, 16> Buf{};
-  std::snprintf(Buf.data(), Buf.size(), K == TKind::Year ? "%04d" : "%02d", static_cast<int>(FieldValue(K, F)));
+  std::snprintf(Buf.data(), Buf.size(), K == TKind::Year ? "%04d" : "%02d",
+                static_cast<int>(FieldValue(K, F)));
   return Buf.data();
 }
 
@@ -184,10 +185,12 @@ std::string DateForName(const TCaptureTime& Date) {
 TNameTemplate TNameTemplate::FromSettings() {
   if (!Settings.FormatTokens.empty())
     return TNameTemplate(TLayout::Pattern, Settings.FormatTokens);
-  return TNameTemplate(Settings.UsePrefix ? TLayout::NameThenDate : TLayout::DateThenName, Settings.FormatTokens);
+  return TNameTemplate(Settings.UsePrefix ? TLayout::NameThenDate : TLayout::DateThenName,
+                       Settings.FormatTokens);
 }
 
-std::optional<std::vector<TNameToken>> TNameTemplate::ParsePattern(std::string_view Pattern, std::string& Why) {
+std::optional<std::vector<TNameToken>> TNameTemplate::ParsePattern(std::string_view Pattern,
+                                                                   std::string& Why) {
   std::vector<TNameToken> Tokens;
   for (size_t I = 0; I < Pattern.size(); ++I) {
     if (Pattern[I] != '%') {
@@ -209,14 +212,16 @@ std::optional<std::vector<TNameToken>> TNameTemplate::ParsePattern(std::string_v
   }
   if (rtl::HoldsPathSeparator(Pattern))
     Why = "it holds a path separator";
-  else if (std::none_of(Tokens.begin(), Tokens.end(), [](const TNameToken& T) { return IsDateField(T.Kind); }))
+  else if (std::none_of(Tokens.begin(), Tokens.end(),
+                        [](const TNameToken& T) { return IsDateField(T.Kind); }))
     Why = "it holds no date field";
   if (!Why.empty())
     return std::nullopt;
   return Tokens;
 }
 
-std::optional<std::vector<TNameToken>> TNameTemplate::ParseFolder(std::string_view Pattern, std::string& Why) {
+std::optional<std::vector<TNameToken>> TNameTemplate::ParseFolder(std::string_view Pattern,
+                                                                  std::string& Why) {
   std::vector<TNameToken> Tokens;
   for (size_t I = 0; I < Pattern.size(); ++I) {
     if (Pattern[I] != '%' || (I + 1 < Pattern.size() && Pattern[I + 1] == '%')) {

@@ -158,6 +158,12 @@ std::optional<TExitStatus> ApplySwitch(const TOption& O) {
   case TOptionId::Verbose:
     Settings.Verbose = true;
     break;
+  case TOptionId::Quiet:
+    Settings.Quiet = true;
+    break;
+  case TOptionId::NoProgress:
+    Settings.ShowProgress = false;
+    break;
   case TOptionId::Help:
     ShowUsage();
     ShowDashOptions();

@@ -28,8 +28,7 @@ TFileNameParts SplitName(const std::string& FileName) {
 // one after another: while the last photo's first candidate was taken, the
 // candidates are tested, as a failed rename costs more than a look-up.
 bool TryFirstUntested(const TStampRequest& R) {
-  return R.FirstTry && !R.FirstCandidateWasTaken && !Settings.DryRun && !Settings.CopyMode &&
-         R.Shot.Empty();
+  return R.FirstTry && !R.FirstCandidateWasTaken && !Settings.DryRun && !Settings.CopyMode && R.Shot.Empty();
 }
 
 TStampPlan Planned(TFate Fate, const std::string& FileName, std::string NewName) {

@@ -5,10 +5,11 @@
 #include "Listing.h"
 #include "NameTemplate.h"
 #include "Options.h"
-#include "Shots.h"
+#include "Progress.h"
 #include "Report.h"
 #include "RunState.h"
 #include "Settings.h"
+#include "Shots.h"
 #include "Stamping.h"
 #include "exif/vxJpegInfo.h"
 #include "rtl/Console.h"
@@ -133,8 +134,25 @@ std::optional<TCaptureTime> DateOfShot(const std::string& FileName, const rtl::T
 }
 
 void ReportNoImage(const std::string& FileName) {
-  rtl::WriteLine("File: " + RelativeName(FileName) + " doesn't contain any image information.");
+  ++RunState.Outcomes.NoImage;
+  if (!Settings.Quiet)
+    rtl::WriteLine("File: " + RelativeName(FileName) + " doesn't contain any image information.");
 }
+
+void ReportNoDate(const std::string& FileName) {
+  ++RunState.Outcomes.NoDate;
+  if (!Settings.Quiet)
+    rtl::WriteLine("File: " + RelativeName(FileName) + " doesn't have any date information");
+}
+
+// The progress line counts the file done on every way out of it.
+class TFileAtWork {
+public:
+  explicit TFileAtWork(const std::string& Name) { FileAtWork(Name); }
+  ~TFileAtWork() { FileDone(); }
+  TFileAtWork(const TFileAtWork&) = delete;
+  TFileAtWork& operator=(const TFileAtWork&) = delete;
+};
 
 } // namespace
 
@@ -145,6 +163,7 @@ void StopIfInterrupted() {
 
 void ProcessFile(const std::string& FileName) {
   ++RunState.FilesFound;
+  const TFileAtWork AtWork(FileName);
   rtl::TStringList List;
   const std::optional<bool> Read = ReadTags(FileName, List);
   if (!Read)
@@ -162,7 +181,7 @@ void ProcessFile(const std::string& FileName) {
     return;
   }
   if (*Read)
-    rtl::WriteLine("File: " + RelativeName(FileName) + " doesn't have any date information");
+    ReportNoDate(FileName);
   else
     ReportNoImage(FileName);
 }

@@ -25,6 +25,8 @@ void ReportMoved(const TMove& Move, bool Selected) {
   const std::string_view Indent = Selected ? "" : "  ";
   if (Selected)
     ++RunState.FileCount;
+  if (Settings.Quiet)
+    return;
   if (Settings.DryRun)
     rtl::WriteLine({Indent, RelativeName(Move.OldName), " -> ", RelativeName(Move.NewName)});
   else if (Settings.Verbose || (Selected && (Settings.MaskMode || !Settings.FileList.empty())))
@@ -57,11 +59,15 @@ void ReportStamp(const TStampPlan& Plan, const TOutcome& Outcome) {
     ReportMove(Plan, Outcome);
     break;
   case TFate::AlreadyNamed:
-    rtl::WriteLine({"File: ", RelativeName(Plan.Photo.OldName), " is already named after its date"});
+    ++RunState.Outcomes.AlreadyNamed;
+    if (!Settings.Quiet)
+      rtl::WriteLine({"File: ", RelativeName(Plan.Photo.OldName), " is already named after its date"});
     break;
   case TFate::AlreadyCopied:
-    rtl::WriteLine({"File: ", RelativeName(Plan.Photo.OldName), " is already copied to ",
-                    RelativeName(Plan.Photo.NewName)});
+    ++RunState.Outcomes.AlreadyCopied;
+    if (!Settings.Quiet)
+      rtl::WriteLine({"File: ", RelativeName(Plan.Photo.OldName), " is already copied to ",
+                      RelativeName(Plan.Photo.NewName)});
     break;
   case TFate::NoFreeName:
     ReportNoNewName();

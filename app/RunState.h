@@ -4,6 +4,7 @@
 #pragma once
 
 #include "FileOps.h"
+#include "Progress.h"
 #include "Shots.h"
 
 #include <cstdint>
@@ -20,6 +21,8 @@ struct TRunState {
   // Files that could not be renamed, copied or read, and folders that could
   // not be listed: a run with any ends with status 1.
   int32_t Failures = 0;
+  // The files left alone, by why.
+  TOutcomeCounts Outcomes;
   // Whether the last photo's first candidate was taken (see PlanStamp).
   bool FirstCandidateWasTaken = false;
   // The tags a rename reads: the date tags and their subseconds.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "RunSummary.h"
 
+#include "Progress.h"
 #include "RunState.h"
 #include "Settings.h"
 #include "rtl/Console.h"
@@ -24,9 +25,11 @@ void PrintCount() {
 // Files found but left alone (already named, no date) or failed were
 // found: only a run that met no file says so.
 void PrintSummary() {
+  EndProgress();
   if (RunState.FilesFound == 0)
     rtl::WriteLine("The system cannot find the file specified.");
   PrintCount();
+  PrintOutcomes();
 }
 
 bool OutputGone() { return Settings.InfoMode && !rtl::OutputOk(); }

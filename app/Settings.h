@@ -32,6 +32,9 @@ struct TSettings {
   // are each named on their own.
   bool UsePairs = true;
   bool Verbose = false; // "-v": print the companions of each photo too
+  bool Quiet = false;   // "-q": print only errors and the summary line
+  // "--no-progress" clears it: no status line on a terminal.
+  bool ShowProgress = true;
   bool DryRun = false;    // "-n": show the new names, change nothing
   bool KeepGoing = false; // "-k": report an unreadable file and go on
   // Tags whose first usable value names a file, in order of preference.

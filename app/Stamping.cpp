@@ -13,8 +13,7 @@ namespace app {
 void StampFile(const std::string& FileName, const TCaptureTime& Date, const TShot& Shot) {
   TFileOps& Ops = RunFileOps();
   for (int32_t Try = 0; Try < LastCounter; ++Try) {
-    const TStampPlan Plan =
-        PlanStamp({FileName, Date, Shot, Try == 0, RunState.FirstCandidateWasTaken}, Ops);
+    const TStampPlan Plan = PlanStamp({FileName, Date, Shot, Try == 0, RunState.FirstCandidateWasTaken}, Ops);
     if (Plan.FirstCandidateTaken)
       RunState.FirstCandidateWasTaken = *Plan.FirstCandidateTaken;
     const TOutcome Outcome = Execute(Plan, Shot, Ops);

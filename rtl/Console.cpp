@@ -13,6 +13,12 @@ namespace rtl {
 bool WriteStdout(std::string_view Data);
 // Implemented per platform: whether standard output is a terminal.
 bool StdoutIsTerminal();
+// Implemented per platform: standard error as a terminal, its width in
+// columns (0 when it is no terminal), and writing to it.
+size_t StderrTerminalWidth();
+void WriteStderr(std::string_view Data);
+// The text that takes the cursor to the start of the line and erases it.
+std::string EraseLineText(size_t Width);
 
 namespace {
 
@@ -32,6 +38,16 @@ struct TOutput {
 
 TOutput& Output() {
   static TOutput Instance;
+  return Instance;
+}
+
+struct TStatus {
+  const size_t Width = StderrTerminalWidth();
+  bool Shown = false;
+};
+
+TStatus& Status() {
+  static TStatus Instance;
   return Instance;
 }
 
@@ -108,11 +124,47 @@ void WriteLine(std::initializer_list<std::string_view> Pieces) {
   if (O.Terminal)
     MaskControls(O.Buffer, Start);
   O.Buffer.append(LineEnd);
+  if (O.Terminal)
+    ClearStatus();
   if (O.Terminal || O.Buffer.size() >= FlushThreshold)
     O.FlushBuffer();
 }
 
-void Flush() { Output().FlushBuffer(); }
+void Flush() {
+  ClearStatus();
+  Output().FlushBuffer();
+}
+
+bool StatusLineAvailable() { return Status().Width > 0; }
+
+void ShowStatus(std::string_view Text) {
+  TStatus& S = Status();
+  if (S.Width == 0)
+    return;
+  std::string Line(Text);
+  MaskControls(Line, 0);
+  // One column short of the width, so that the line never wraps.
+  if (Line.size() >= S.Width)
+    Line.resize(S.Width - 1);
+  WriteStderr(EraseLineText(S.Width) + Line);
+  S.Shown = true;
+}
+
+void ClearStatus() {
+  TStatus& S = Status();
+  if (!S.Shown)
+    return;
+  WriteStderr(EraseLineText(S.Width));
+  S.Shown = false;
+}
+
+void WriteErrorLine(std::string_view Text) {
+  ClearStatus();
+  std::string Line(Text);
+  if (Status().Width > 0)
+    MaskControls(Line, 0);
+  WriteStderr(Line.append(LineEnd));
+}
 
 bool OutputOk() { return Output().Ok; }
 

@@ -23,6 +23,18 @@ void Flush();
 // False once a write to standard output has failed.
 bool OutputOk();
 
+// A status line on standard error, drawn in place while a run works, where
+// standard error is a terminal. It is erased before every line written to
+// a terminal's standard output and by Flush, so the output reads as it
+// would without it.
+bool StatusLineAvailable();
+// Draws Text as the status line: control characters masked, cut to the
+// terminal's width.
+void ShowStatus(std::string_view Text);
+void ClearStatus();
+// Writes Text and a line end to standard error.
+void WriteErrorLine(std::string_view Text);
+
 // "Name: Reason", the words every report uses that names a file or folder
 // and gives the system's reason why an operation on it failed.
 std::string FileAndReason(std::string_view Name, std::string_view Reason);

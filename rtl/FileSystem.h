@@ -38,6 +38,11 @@ struct TFileOpResult {
 
 // Renames OldName to NewName; never replaces an existing entry.
 TFileOpResult RenameFile(const std::string& OldName, const std::string& NewName);
+// Called as a copy goes on, after each MiB, with the bytes of the file
+// copied so far and the size being copied, so that a run can show its
+// progress. Set by the program when it shows progress.
+inline void (*CopyProgress)(uint64_t Copied, uint64_t Size) = nullptr;
+
 // Renames OldName to NewName, which may lie in another folder; across file
 // systems, copies it as CopyFile does (complete and on disk before it has
 // its name) and only then removes the original, so that an interruption

@@ -80,6 +80,16 @@ public:
     EXPECT_EQ(R.Err, "");
     return R;
   }
+  // Runs snapstamp with -v first: standard error may then hold one line,
+  // the count of the outcomes, and nothing else.
+  runner::TRunResult RunVerbose(std::vector<std::string> Args) const {
+    Args.insert(Args.begin(), "-v");
+    runner::TRunResult R = runner::RunProgram(SNAPSTAMP_EXE, Args, FRoot);
+    const size_t Eol = R.Err.find('\n');
+    EXPECT_TRUE(R.Err.empty() || (Eol + 1 == R.Err.size() && R.Err.find(" failed") != std::string::npos))
+        << R.Err;
+    return R;
+  }
   runner::TRunResult RunIn(const std::string& SubDir, const std::vector<std::string>& Args) const {
     runner::TRunResult R = runner::RunProgram(SNAPSTAMP_EXE, Args, FRoot / SubDir);
     EXPECT_EQ(R.Err, "");

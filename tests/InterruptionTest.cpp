@@ -360,7 +360,7 @@ TEST(IntoAnotherDevice, MovesShotsWhole) {
   TTree T;
   T.Put("IMG_1.jpg", Photo);
   T.Put("IMG_1.xmp", "x");
-  const auto R = T.Run({"-v", "--into=" + (Other.Path() / "%Y").string(), "*.jpg"});
+  const auto R = T.RunVerbose({"--into=" + (Other.Path() / "%Y").string(), "*.jpg"});
   EXPECT_EQ(R.ExitStatus, 0) << R.Out;
   EXPECT_EQ(T.Entries(), std::vector<std::string>{});
   EXPECT_EQ(FilesBelow(Other.Path()), (std::map<std::string, std::string>{{"2001/IMG_1" + D + ".jpg", Photo},

@@ -297,9 +297,7 @@ TEST(Into, CopiesOffACardOnceAndThePreviewForeseesIt) {
   std::vector<std::string> Preview = Args;
   Preview.insert(Preview.begin(), "-n");
   const auto Foreseen = T.Run(Preview);
-  std::vector<std::string> Verbose = Args;
-  Verbose.insert(Verbose.begin(), "-v");
-  const auto Real = T.Run(Verbose);
+  const auto Real = T.RunVerbose(Args);
   EXPECT_EQ(Real.Out, Lines(AsRealRun(Foreseen.Out))) << Foreseen.Out;
   EXPECT_EQ(T.Read("lib/2021/IMG_1 2021-06-01 10-00-00.JPG"), P);
   EXPECT_EQ(T.Read("lib/2021/IMG_1 2021-06-01 10-00-00.xmp"), "x");

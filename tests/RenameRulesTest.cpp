@@ -247,10 +247,8 @@ TEST_P(RunPair, PreviewEqualsTheRealRun) {
       EXPECT_EQ(Preview.ExitStatus, 0) << Joined(Args);
       EXPECT_EQ(Contents(T), Before) << Joined(Args) << ": the preview changed the tree";
 
-      auto RealArgs = Args;
-      if (Verbose)
-        RealArgs.insert(RealArgs.begin(), "-v");
-      const auto Real = T.Run(RealArgs);
+      const auto Real = Verbose ? T.RunVerbose(Args) : T.Run(Args);
+      const std::vector<std::string>& RealArgs = Args;
       EXPECT_EQ(Real.Out, PredictedOutput(Preview.Out, IsCopy(Args), Verbose)) << Joined(RealArgs) << "\n"
                                                                                << Preview.Out;
       EXPECT_EQ(Real.ExitStatus, 0) << Joined(Args);
@@ -333,9 +331,7 @@ TEST(Preview, ForeseesRandomFoldersOfShots) {
       PreviewArgs.insert(PreviewArgs.begin(), "-n");
       const auto Preview = T.Run(PreviewArgs);
       ASSERT_EQ(Contents(T), Before);
-      auto RealArgs = Args;
-      RealArgs.insert(RealArgs.begin(), "-v");
-      const auto Real = T.Run(RealArgs);
+      const auto Real = T.RunVerbose(Args);
       const std::string Label = "seed " + std::to_string(Seed) + ": " + Joined(Args);
       EXPECT_EQ(Real.Out, PredictedOutput(Preview.Out, IsCopy(Args), true)) << Label << "\n" << Preview.Out;
       // Nothing lost: every file's bytes are still there, once more for a copy.

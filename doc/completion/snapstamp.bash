@@ -51,7 +51,7 @@ _snapstamp() {
     ;;
   -*)
     COMPREPLY=($(compgen -W "-i --info -c --copy -r --recursive -s --suffix -t --tag= -n --dry-run
-      -o --original --date= -k --keep-going --no-sidecars --no-pairs -v --verbose --format= --shift= --into= -C
+      -o --original --date= -k --keep-going --no-sidecars --no-pairs -v --verbose -q --quiet --no-progress --format= --shift= --into= -C
       --directory= -h
       --help -V --version --" \
       -- "$cur"))

@@ -73,6 +73,11 @@ constexpr int CopyInterrupted = -1;
 // never left behind by a signal.
 bool StopCopyAt(off_t Pos) { return Pos >= CopyChunk && InterruptSignal() != 0; }
 
+void TellProgress(off_t Pos, off_t End) {
+  if (CopyProgress != nullptr)
+    CopyProgress(static_cast<uint64_t>(Pos), static_cast<uint64_t>(End));
+}
+
 // Copies [Pos, End) of In to the same offsets of Out through a buffer.
 int CopyRangeBuffered(int In, int Out, off_t Pos, off_t End) {
   constexpr size_t BufSize = size_t{1} << 20;
@@ -94,6 +99,7 @@ int CopyRangeBuffered(int In, int Out, off_t Pos, off_t End) {
       Done += std::max<ssize_t>(W, 0);
     }
     Pos += N;
+    TellProgress(Pos, End);
   }
   return 0;
 }
@@ -112,6 +118,7 @@ int CopyRange(int In, int Out, off_t Pos, off_t End) {
       return 0;
     if (N > 0) {
       Pos += N;
+      TellProgress(Pos, End);
       continue;
     }
     if (errno == EINTR)
@@ -397,7 +404,8 @@ bool MakeFolders(const std::string& Dir, std::string& Reason) {
   for (size_t At = Dir.find('/', 1);; At = Dir.find('/', At + 1)) {
     const std::string Part = Dir.substr(0, At);
     struct stat St {};
-    if (!Part.empty() && ::stat(Part.c_str(), &St) != 0 && ::mkdir(Part.c_str(), 0777) != 0 && errno != EEXIST) {
+    if (!Part.empty() && ::stat(Part.c_str(), &St) != 0 && ::mkdir(Part.c_str(), 0777) != 0 &&
+        errno != EEXIST) {
       Reason = ErrorText(errno);
       return false;
     }

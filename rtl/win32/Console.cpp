@@ -58,6 +58,25 @@ bool WriteStdout(std::string_view Data) {
   return IsConsole(Out) ? WriteConsoleText(Out, Data) : WriteBytes(Out, Data);
 }
 
+size_t StderrTerminalWidth() {
+  const HANDLE Err = ::GetStdHandle(STD_ERROR_HANDLE);
+  CONSOLE_SCREEN_BUFFER_INFO Info{};
+  if (Err == nullptr || Err == INVALID_HANDLE_VALUE || !IsConsole(Err) ||
+      !::GetConsoleScreenBufferInfo(Err, &Info))
+    return 0;
+  const SHORT Columns = static_cast<SHORT>(Info.srWindow.Right - Info.srWindow.Left + 1);
+  return Columns > 1 ? static_cast<size_t>(Columns) : 80;
+}
+
+void WriteStderr(std::string_view Data) {
+  const HANDLE Err = ::GetStdHandle(STD_ERROR_HANDLE);
+  if (Err != nullptr && Err != INVALID_HANDLE_VALUE)
+    IsConsole(Err) ? WriteConsoleText(Err, Data) : WriteBytes(Err, Data);
+}
+
+// A console without VT sequences is erased by writing blanks over the line.
+std::string EraseLineText(size_t Width) { return "\r" + std::string(Width - 1, ' ') + "\r"; }
+
 // A console answers GetConsoleMode; a file or a pipe does not.
 bool StdoutIsTerminal() { return IsConsole(::GetStdHandle(STD_OUTPUT_HANDLE)); }
 

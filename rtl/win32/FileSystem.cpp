@@ -8,11 +8,11 @@
 #include "Win32Api.h"
 
 #include <algorithm>
-#include <optional>
-#include <utility>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <random>
+#include <utility>
 
 namespace rtl {
 
@@ -104,8 +104,10 @@ DWORD FolderRefusal(const std::string& Name) {
 
 // Stops CopyFileExW once an interrupting event has come, after the first
 // MiB: a small file (a sidecar after its photo) is always copied whole.
-DWORD CALLBACK StopWhenInterrupted(LARGE_INTEGER, LARGE_INTEGER Transferred, LARGE_INTEGER, LARGE_INTEGER,
-                                   DWORD, DWORD, HANDLE, HANDLE, LPVOID) {
+DWORD CALLBACK StopWhenInterrupted(LARGE_INTEGER Total, LARGE_INTEGER Transferred, LARGE_INTEGER,
+                                   LARGE_INTEGER, DWORD, DWORD, HANDLE, HANDLE, LPVOID) {
+  if (CopyProgress != nullptr)
+    CopyProgress(static_cast<uint64_t>(Transferred.QuadPart), static_cast<uint64_t>(Total.QuadPart));
   return Transferred.QuadPart >= (1 << 20) && InterruptSignal() != 0 ? PROGRESS_CANCEL : PROGRESS_CONTINUE;
 }
 
@@ -269,8 +271,8 @@ namespace {
 // The volume and file index that identify an entry, or nothing.
 std::optional<std::pair<DWORD, uint64_t>> EntryIdentity(const std::string& Name) {
   const HANDLE H = ::CreateFileW(WideText(Name.empty() ? "." : Name).c_str(), 0,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (H == INVALID_HANDLE_VALUE)
     return std::nullopt;
   BY_HANDLE_FILE_INFORMATION Info{};
@@ -278,7 +280,8 @@ std::optional<std::pair<DWORD, uint64_t>> EntryIdentity(const std::string& Name)
   ::CloseHandle(H);
   if (!Ok)
     return std::nullopt;
-  return std::pair{Info.dwVolumeSerialNumber, (static_cast<uint64_t>(Info.nFileIndexHigh) << 32) | Info.nFileIndexLow};
+  return std::pair{Info.dwVolumeSerialNumber,
+                   (static_cast<uint64_t>(Info.nFileIndexHigh) << 32) | Info.nFileIndexLow};
 }
 
 } // namespace
