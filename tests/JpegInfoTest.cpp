@@ -144,12 +144,17 @@ TEST(TagNameTest, NamesComeFromTheTableOfTheDirectoryKind) {
       {Interop, 0x0002, "InteroperabilityVersion"},
       {Interop, 0x1002, "RelatedImageLength"},
       // Tags a table does not hold, and kinds without a table.
-      {Exif, 0xA401, "Tag A401"},
+      {Exif, 0xA4FF, "Tag A4FF"},
       {GPS, 0xA401, "Tag A401"},
+      // Names of the current Exif version, offsets among them.
+      {Exif, 0x9011, "OffsetTimeOriginal"},
+      {Exif, 0xA460, "CompositeImage"},
+      {Exif, 0xA401, "CustomRendered"},
+      {GPS, 0x001F, "GPSHPositioningError"},
       {Main, 0x0000, "Tag 0000"},
       {Main, 0x0001, "Tag 0001"},
       {Main, 0xFFFF, "Tag FFFF"},
-      {GPS, 0x001B, "Tag 001B"},
+      {GPS, 0x0020, "Tag 0020"},
       {GPS, 0x010F, "Tag 010F"},
       {GPS, 0x8769, "Tag 8769"},
       {Interop, 0x0000, "Tag 0000"},
@@ -484,7 +489,7 @@ std::vector<TDirCase> DirCases() {
        [](TTiff& T, int D) { T.Add(D, 0xA000, tUndefined, {}); },
        {"FlashPixVersion="}},
       // Names by directory kind.
-      {"UnknownTagInExif", 1, [](TTiff& T, int D) { T.Add(D, 0xA401, tShort, {1}); }, {"Tag A401=1"}},
+      {"UnknownTagInExif", 1, [](TTiff& T, int D) { T.Add(D, 0xA4FF, tShort, {1}); }, {"Tag A4FF=1"}},
       {"UnknownTagInGps", 2, [](TTiff& T, int D) { T.Add(D, 0xA401, tShort, {1}); }, {"Tag A401=1"}},
       {"InteropNames",
        3,
@@ -584,7 +589,7 @@ TEST_P(WholeFileTest, DirectoriesAppearAtTheirPointersAndTheChainFollows) {
       .Ascii(Exif, 0x9003, "2001:10:05 11:00:00")
       .Pointer(Exif, InteropPointer, Interop)
       .Add(Exif, 0xA002, tLong, {640})
-      .Add(Exif, 0xA401, tShort, {0});
+      .Add(Exif, 0xA4FF, tShort, {0});
   T.Ascii(Interop, 0x0001, "R98").Add(Interop, 0x0002, tUndefined, {'0', '1', '0', '0'});
   T.Add(Gps, 0x0000, tByte, {2, 2, 0, 0})
       .Ascii(Gps, 0x0001, "N")
@@ -607,7 +612,7 @@ TEST_P(WholeFileTest, DirectoriesAppearAtTheirPointersAndTheChainFollows) {
       "InteroperabilityIndex=R98",
       "InteroperabilityVersion=30 31 30 30",
       "PixelXDimension=640",
-      "Tag A401=0",
+      "Tag A4FF=0",
       "GPSVersionID=2,2,0,0",
       "GPSLatitudeRef=N",
       "GPSLatitude=52/1,30/1,1234/100",
@@ -1188,7 +1193,7 @@ TEST(TagNames, KnownNamesAndUnknownTagForms) {
   for (const auto& C : Cases)
     EXPECT_EQ(IsTagName(C.Name), C.Known) << '"' << C.Name << '"';
   const std::vector<std::string_view> Names = KnownTagNames();
-  EXPECT_EQ(Names.size(), 106U);
+  EXPECT_EQ(Names.size(), 151U); // the names of Exif 2.32, each once
   for (const uint16_t Tag : {uint16_t{0x0132}, uint16_t{0x9003}, uint16_t{0x9004}})
     EXPECT_NE(std::find(Names.begin(), Names.end(), TagName(TDirectoryKind::Main, Tag)), Names.end()) << Tag;
 }
