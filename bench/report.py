@@ -10,6 +10,7 @@ TABLES = [
     ("list", "list all tags"),
     ("rename", "rename, every file its own date"),
     ("collide", "rename, 250 files per date"),
+    ("progress", "rename on a terminal (under script), status line on and off"),
     ("copy", "copy every file"),
     ("startup", "one-file run"),
     ("list_cold", "list all tags, cold"),

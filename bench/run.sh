@@ -77,6 +77,17 @@ have exiv2 && ren+=(-n "exiv2 rename" "$exiv2_rename")
   ren+=(-n "exiftool" "cd '$work/run' && exiftool -q '-FileName<DateTime' -d '%Y-%m-%d %H-%M-%S%%-c.%%e' . >/dev/null 2>&1 || true")
 bench rename --runs "$runs" --prepare "$reset" "${ren[@]}"
 
+# A rename with standard error on a terminal (under script), with its
+# status line and without: the progress must cost the run nothing to speak of.
+if have script; then
+  bench progress --runs "$runs" --prepare "$reset" \
+    -n snapstamp "cd '$work/run' && script -q -c \"'$exe' '*.jpg'\" /dev/null >/dev/null" \
+    -n "snapstamp --no-progress" \
+    "cd '$work/run' && script -q -c \"'$exe' --no-progress '*.jpg'\" /dev/null >/dev/null"
+else
+  echo "progress rows skipped: script (util-linux) is missing"
+fi
+
 # Renaming when 250 files share each date: the counter does the work.
 bench collide --runs "$runs" --prepare "$reset_shared" \
   -n snapstamp "cd '$work/run' && '$exe' '*.jpg' >/dev/null" \
