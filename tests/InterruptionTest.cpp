@@ -5,6 +5,7 @@
 // lines a run printed must name exactly the files it renamed or copied.
 #include "AppTestTree.h"
 #include "ExifFixture.h"
+#include "Platform.h"
 
 #include <gtest/gtest.h>
 
@@ -398,20 +399,8 @@ TEST(IntoAnotherDevice, KilledAtAnyMomentLosesNothing) {
 // ---------------------------------------------------------------------------
 // A terminal
 
-// Why no pseudo-terminal can be opened here (a minimal root without
-// /dev/pts), or empty when one can.
-std::string NoPseudoTerminal() {
-  int Master = -1;
-  int Slave = -1;
-  if (::openpty(&Master, &Slave, nullptr, nullptr, nullptr) != 0)
-    return std::string("no pseudo-terminal: openpty: ") + std::strerror(errno);
-  ::close(Master);
-  ::close(Slave);
-  return {};
-}
-
 TEST(Terminal, ControlCharactersInNamesAreMasked) {
-  if (const std::string Why = NoPseudoTerminal(); !Why.empty())
+  if (const std::string Why = platform::NoPseudoTerminal(); !Why.empty())
     GTEST_SKIP() << Why;
   TTree T;
   const std::string Odd = "a\x1b[31m\tb\n\x7f";
@@ -447,7 +436,7 @@ TEST(Terminal, ControlCharactersInNamesAreMasked) {
 // On a terminal every line is out as soon as its file is done: killed at
 // any moment, the run has shown all the files it renamed but the last.
 TEST(Terminal, LinesAppearAsTheyHappen) {
-  if (const std::string Why = NoPseudoTerminal(); !Why.empty())
+  if (const std::string Why = platform::NoPseudoTerminal(); !Why.empty())
     GTEST_SKIP() << Why;
   constexpr int Files = 4000; // enough that a fast build is still renaming when killed
   TTree T;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -70,6 +71,8 @@ std::vector<std::string> NameTooLongTexts() {
 bool MakeFifo(const fs::path&) { return false; }
 bool MakeSocket(const fs::path&) { return false; }
 
+std::string NoPseudoTerminal() { return "no pseudo-terminals on this platform"; }
+
 // Another program holding a file without sharing is the everyday case of a
 // photo that cannot be opened.
 TUnopenableFile::TUnopenableFile(const fs::path& Dir) {
@@ -98,6 +101,16 @@ std::vector<std::string> NameTooLongTexts() { return {std::strerror(ENAMETOOLONG
 bool MakeFifo(const fs::path& P) { return ::mkfifo(P.c_str(), 0644) == 0; }
 
 // The socket entry stays in the directory after the socket is closed.
+std::string NoPseudoTerminal() {
+  int Master = -1;
+  int Slave = -1;
+  if (::openpty(&Master, &Slave, nullptr, nullptr, nullptr) != 0)
+    return std::string("no pseudo-terminal: openpty: ") + std::strerror(errno);
+  ::close(Master);
+  ::close(Slave);
+  return {};
+}
+
 bool MakeSocket(const fs::path& P) {
   sockaddr_un Addr{};
   Addr.sun_family = AF_UNIX;

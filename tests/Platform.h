@@ -55,6 +55,10 @@ std::string NoSuchFileText();
 std::string NoSuchPathText();
 std::vector<std::string> NameTooLongTexts();
 
+// Why no pseudo-terminal can be opened here (a minimal root without
+// /dev/pts, or a platform without them), or empty when one can.
+std::string NoPseudoTerminal();
+
 // Make a FIFO or a socket entry; false where the platform has none.
 bool MakeFifo(const std::filesystem::path& P);
 bool MakeSocket(const std::filesystem::path& P);

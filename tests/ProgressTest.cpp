@@ -3,6 +3,7 @@
 // they appear there and only there, and standard output stays as it is.
 #include "AppTestTree.h"
 #include "ExifFixture.h"
+#include "Platform.h"
 
 #include <gtest/gtest.h>
 
@@ -84,16 +85,6 @@ TStreams RunWith(const char* Exe, const std::vector<std::string>& Args, const st
   return S;
 }
 
-std::string NoPseudoTerminal() {
-  int Master = -1;
-  int Slave = -1;
-  if (::openpty(&Master, &Slave, nullptr, nullptr, nullptr) != 0)
-    return std::string("no pseudo-terminal: openpty: ") + std::strerror(errno);
-  ::close(Master);
-  ::close(Slave);
-  return {};
-}
-
 // A folder of photos, some already named, and one without a date.
 void Build(const TTree& T) {
   for (int I = 0; I < 30; ++I)
@@ -103,7 +94,7 @@ void Build(const TTree& T) {
 }
 
 TEST(Progress, StatusLineOnATerminalOnlyAndOutputUnchanged) {
-  if (const std::string Why = NoPseudoTerminal(); !Why.empty())
+  if (const std::string Why = platform::NoPseudoTerminal(); !Why.empty())
     GTEST_SKIP() << Why;
   for (const std::vector<std::string>& Args :
        std::vector<std::vector<std::string>>{{"*.jpg"}, {"-c", "*.jpg"}, {"-n", "*.jpg"}}) {
@@ -129,7 +120,7 @@ TEST(Progress, StatusLineOnATerminalOnlyAndOutputUnchanged) {
 }
 
 TEST(Progress, CopiesShowTheirBytesAndNoProgressTurnsItOff) {
-  if (const std::string Why = NoPseudoTerminal(); !Why.empty())
+  if (const std::string Why = platform::NoPseudoTerminal(); !Why.empty())
     GTEST_SKIP() << Why;
   TTree T;
   std::string Big = Photo;

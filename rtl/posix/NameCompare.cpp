@@ -8,14 +8,7 @@
 
 namespace rtl {
 
-bool SameName(std::string_view A, std::string_view B) noexcept {
-  if (A.size() != B.size())
-    return false;
-  for (size_t I = 0; I < A.size(); ++I)
-    if (LowerAscii(A[I]) != LowerAscii(B[I]))
-      return false;
-  return true;
-}
+bool SameName(std::string_view A, std::string_view B) noexcept { return SameTextAscii(A, B); }
 
 std::string FoldName(std::string_view Name) {
   std::string R;
