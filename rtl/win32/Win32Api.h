@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The Win32 declarations for this directory, without the macros that would
-// rename the layer's own functions (CopyFile, Exception::GetMessage).
+// rename the layer's own functions (CopyFile, MoveFile,
+// Exception::GetMessage).
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -12,4 +13,5 @@
 #include <windows.h>
 
 #undef CopyFile
+#undef MoveFile
 #undef GetMessage
