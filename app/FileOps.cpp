@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "FileOps.h"
 
+#include "Journal.h"
+#include "Recovery.h"
 #include "RunState.h"
 #include "Settings.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileNames.h"
 #include "rtl/FileStream.h"
+#include "rtl/StateFiles.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace app {
@@ -70,15 +74,56 @@ protected:
   }
 };
 
+// Keeps the journal (Journal.h) unless the run was told not to.
 class TRealFileOps final : public TRecordedNames {
 public:
   rtl::TFileOpResult Rename(const std::string& OldName, const std::string& NewName) override {
-    return rtl::RenameFile(OldName, NewName);
+    return Journaled(OldName, rtl::RenameFile(OldName, NewName));
   }
   rtl::TFileOpResult Copy(const std::string& OldName, const std::string& NewName) override {
     rtl::TFileOpResult R = rtl::CopyFile(OldName, NewName);
     if (R.Status == rtl::TFileOpStatus::Done)
       Record().Created.insert(rtl::FileNameKey(NewName));
+    return Journaled(OldName, std::move(R));
+  }
+  rtl::TFileOpResult Remove(const std::string& Name) override {
+    rtl::TFileOpResult R;
+    if (!rtl::RemoveFile(Name, R.Reason))
+      R.Status = rtl::TFileOpStatus::Failed;
+    return Journaled(Name, std::move(R));
+  }
+  void BeginRun() override {
+    if (Settings.UseJournal && !Settings.InfoMode)
+      RecoverInterruptedRuns();
+  }
+  void BeginShot(const std::vector<TMove>& Moves, bool Copy) override {
+    if (TJournal* J = RunJournal())
+      J->BeginShot(Moves, Copy);
+  }
+  void BeginUndoShot(const TJournalShot& Moves) override {
+    if (TJournal* J = RunJournal())
+      J->BeginShot(Moves);
+  }
+  void EndRun() override {
+    if (Journal)
+      Journal->End();
+    Journal.reset();
+  }
+
+private:
+  std::optional<TJournal> Journal;
+
+  TJournal* RunJournal() {
+    if (!Settings.UseJournal)
+      return nullptr;
+    if (!Journal)
+      Journal.emplace(Settings.Undo ? TRunKind::Undo : Settings.CopyMode ? TRunKind::Copy : TRunKind::Rename);
+    return &*Journal;
+  }
+
+  rtl::TFileOpResult Journaled(const std::string& OldName, rtl::TFileOpResult R) {
+    if (R.Status == rtl::TFileOpStatus::Done && Journal)
+      Journal->Carried(OldName);
     return R;
   }
 };
@@ -101,6 +146,10 @@ public:
     if (R.Status == rtl::TFileOpStatus::Done)
       Record().Planned[rtl::FileNameKey(NewName)] = TNameRecord::TPlanned{true, Holder(OldName)};
     return R;
+  }
+  rtl::TFileOpResult Remove(const std::string& Name) override {
+    Record().Planned[rtl::FileNameKey(Name)] = TNameRecord::TPlanned{};
+    return {};
   }
 };
 

@@ -26,6 +26,8 @@ enum class TOptionId : uint8_t {
   Date,
   KeepGoing,
   NoSidecars,
+  NoJournal,
+  Undo,
   Directory,
   Help,
   Version,
@@ -38,6 +40,7 @@ struct TOption {
   std::string_view Slash;     // the slash word, or empty; one ending in ':' takes the rest of the word
   std::string_view ValueName; // empty for an option that takes no value
   std::string_view Help;      // "\n" starts a continuation line in the help
+  bool OptionalValue = false; // the value may be left out, and is then given only after "="
 };
 
 inline constexpr TOption Options[] = {
@@ -53,6 +56,10 @@ inline constexpr TOption Options[] = {
      "Use the first usable date of these tags, in order,\ne.g. --date=DateTimeDigitized,DateTime"},
     {TOptionId::KeepGoing, 'k', "keep-going", "", "", "Report a file that cannot be read and go on"},
     {TOptionId::NoSidecars, '\0', "no-sidecars", "", "", "Leave NAME.xmp and NAME.EXT.xmp where they are"},
+    {TOptionId::NoJournal, '\0', "no-journal", "", "", "Keep no journal of the run: it cannot be undone"},
+    {TOptionId::Undo, '\0', "undo", "", "FILE",
+     "Revert the last run in this folder, or the run\njournaled in FILE; with -n show what it would do",
+     true},
     {TOptionId::Directory, 'C', "directory", "", "DIR",
      "Work as if started in DIR: masks, -r and the names\nshown are relative to it"},
     {TOptionId::Help, 'h', "help", "", "", "Print this help and end"},

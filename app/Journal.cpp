@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: MIT
+#include "Journal.h"
+
+#include "JournalStore.h"
+#include "Settings.h"
+#include "rtl/FileNames.h"
+
+#include <algorithm>
+
+namespace app {
+
+namespace {
+
+bool IsSeparator(char C) { return C == rtl::PathDelim || C == '/'; }
+
+// Name with "." and ".." resolved and every separator the platform's own.
+std::string WithoutDots(std::string_view Name) {
+  const std::string_view Root = rtl::RootOf(Name);
+  std::vector<std::string_view> Parts;
+  for (size_t At = Root.size(); At < Name.size();) {
+    size_t End = At;
+    while (End < Name.size() && !IsSeparator(Name[End]))
+      ++End;
+    const std::string_view Part = Name.substr(At, End - At);
+    if (Part == ".." && !Parts.empty())
+      Parts.pop_back();
+    else if (!Part.empty() && Part != "." && Part != "..")
+      Parts.push_back(Part);
+    At = End + 1;
+  }
+  std::string R(Root);
+  for (const std::string_view Part : Parts)
+    R.append(R.size() > Root.size() ? 1 : 0, rtl::PathDelim).append(Part);
+  return R;
+}
+
+// The name of Name relative to the start folder, when it lies there.
+std::string UnderStart(const std::string& Name) {
+  return rtl::RootOf(Name).empty() ? WithoutDots(rtl::JoinPath(Settings.StartDir, Name)) : WithoutDots(Name);
+}
+
+std::string Unwritable(const std::string& Name, const std::string& Reason) {
+  return "Error, can't write the journal " + Name + ": " + Reason + " (--no-journal runs without one)";
+}
+
+} // namespace
+
+void TJournal::BeginShot(const std::vector<TMove>& Moves, bool Copy) {
+  TJournalShot Shot;
+  for (const TMove& M : Moves) {
+    TJournalMove J{Copy ? TJournalOp::Copy : TJournalOp::Rename, M.OldName, M.NewName, {}, false};
+    // The copy keeps the original's size and time: taken now, they tell
+    // an unchanged copy later without a look at the copy itself.
+    if (Copy)
+      J.Stamp = rtl::StampOf(M.OldName).value_or(rtl::TFileStamp{-1, -1});
+    Shot.push_back(std::move(J));
+  }
+  BeginShot(std::move(Shot));
+}
+
+void TJournal::BeginShot(TJournalShot Shot) {
+  ShotOld.clear();
+  for (const TJournalMove& M : Shot)
+    ShotOld.push_back(M.OldName);
+  std::string Lines;
+  TJournalShot Relative = Shot;
+  if (!File.IsOpen() || !RelativeToFolder(Relative)) {
+    // A shot outside this journal's folder goes to a journal of its own.
+    if (File.IsOpen())
+      End();
+    Open(FolderFor(Shot));
+    Relative = std::move(Shot);
+    if (!RelativeToFolder(Relative))
+      throw EJournal(Unwritable(Name, "a name of the shot lies outside its folder"));
+    Lines = JournalHeader(Folder, Kind);
+  }
+  Lines.insert(0, Pending);
+  Pending.clear();
+  AppendShot(Lines, Relative);
+  Write(Lines);
+}
+
+void TJournal::Carried(const std::string& OldName) {
+  const auto It = std::find(ShotOld.begin(), ShotOld.end(), OldName);
+  if (It != ShotOld.end() && File.IsOpen())
+    AppendDone(Pending, static_cast<size_t>(It - ShotOld.begin()));
+}
+
+void TJournal::End() {
+  if (!File.IsOpen())
+    return;
+  std::string Reason;
+  File.Append(Pending + "end\n", Reason); // an end line lost leaves a journal the next run closes
+  File.Close();
+  Pending.clear();
+  ShotOld.clear();
+}
+
+void TJournal::Open(const std::string& ForFolder) {
+  const std::string Store = JournalFolder();
+  std::string Reason;
+  if (Store.empty())
+    throw EJournal(Unwritable("", "the environment names no state folder"));
+  if (!rtl::MakeFolders(Store, Reason))
+    throw EJournal(Unwritable(Store, Reason));
+  Name = NewJournalName(ForFolder);
+  if (File.Open(Name, Reason, true) != rtl::TAppendFile::TOpen::Opened)
+    throw EJournal(Unwritable(Name, Reason));
+  Folder = ForFolder;
+  FolderPrefix = rtl::JoinPath(Folder, "");
+  PruneJournals(Store);
+}
+
+void TJournal::Write(std::string_view Lines) {
+  std::string Reason;
+  if (!File.Append(Lines, Reason)) {
+    File.Close();
+    throw EJournal(Unwritable(Name, Reason));
+  }
+}
+
+// Names below the folder are kept relative to it.
+bool TJournal::RelativeToFolder(TJournalShot& Shot) const {
+  const auto Relative = [&](std::string& N) {
+    if (N.empty())
+      return true;
+    std::string Full = N.starts_with(FolderPrefix) ? N : UnderStart(N);
+    if (!Full.starts_with(FolderPrefix) || !StaysInside(std::string_view(Full).substr(FolderPrefix.size())))
+      return false;
+    N = Full.substr(FolderPrefix.size());
+    return true;
+  };
+  return std::all_of(Shot.begin(), Shot.end(),
+                     [&](TJournalMove& M) { return Relative(M.OldName) && Relative(M.NewName); });
+}
+
+// The start folder, or for a shot outside it the folder of its photo.
+std::string TJournal::FolderFor(const TJournalShot& Shot) const {
+  const std::string StartPrefix = rtl::JoinPath(Settings.StartDir, "");
+  const bool Inside = std::all_of(Shot.begin(), Shot.end(), [&](const TJournalMove& M) {
+    return UnderStart(M.OldName).starts_with(StartPrefix);
+  });
+  if (Inside || Shot.empty())
+    return Settings.StartDir;
+  const std::string Photo = UnderStart(Shot.front().OldName);
+  std::string Dir(rtl::ExtractFilePath(Photo));
+  if (Dir.size() > rtl::RootOf(Dir).size())
+    Dir.pop_back();
+  return Dir;
+}
+
+} // namespace app
