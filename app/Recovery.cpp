@@ -15,7 +15,12 @@ namespace app {
 
 namespace {
 
-enum class TMoveState : uint8_t { Done, NotDone, Blocked };
+enum class TMoveState : uint8_t {
+  Done,
+  NotDone,
+  Blocked, // not done, and its new name is taken
+  Gone,    // neither name holds the file: nothing to move
+};
 
 TMoveState StateOnDisk(const TJournalMove& M) {
   const bool Old = rtl::EntryExists(M.OldName);
@@ -25,7 +30,9 @@ TMoveState StateOnDisk(const TJournalMove& M) {
   // A copy is given its name only once it is complete.
   if (New && (!Old || M.Op == TJournalOp::Copy))
     return TMoveState::Done;
-  return Old && !New ? TMoveState::NotDone : TMoveState::Blocked;
+  if (Old)
+    return New ? TMoveState::Blocked : TMoveState::NotDone;
+  return TMoveState::Gone;
 }
 
 rtl::TFileOpResult Forward(const TJournalMove& M) {
@@ -59,6 +66,10 @@ std::string Why(const TJournalMove& M, const rtl::TFileOpResult& R) {
 // Carries out the moves not done; false, with Reason, at the first that fails.
 bool Finish(TJournalShot& Shot, const std::vector<TMoveState>& States, std::string& Reason) {
   for (size_t I = 0; I < Shot.size(); ++I) {
+    if (States[I] == TMoveState::Blocked) {
+      Reason = rtl::FileAndReason(RelativeName(Shot[I].NewName), "the name is taken");
+      return false;
+    }
     if (States[I] != TMoveState::NotDone)
       continue;
     const rtl::TFileOpResult R = Forward(Shot[I]);
@@ -103,8 +114,8 @@ TRepairResult RepairShot(TJournalShot& Shot) {
     States.push_back(StateOnDisk(M));
     M.Done = States.back() == TMoveState::Done;
   }
-  const auto DoneCount = std::count(States.begin(), States.end(), TMoveState::Done);
-  if (DoneCount == 0 || static_cast<size_t>(DoneCount) == Shot.size())
+  const auto Count = [&](TMoveState S) { return std::count(States.begin(), States.end(), S); };
+  if (Count(TMoveState::Done) == 0 || Count(TMoveState::NotDone) + Count(TMoveState::Blocked) == 0)
     return {};
   // A removal cannot be taken back: an undo's shot always goes forward.
   const bool Forwards =

@@ -61,4 +61,14 @@ public:
 
 fs::path JournalStore() { return Root / "snapstamp"; }
 
+TOwnStateFolder::TOwnStateFolder(const fs::path& Folder) {
+  SetVariable("XDG_STATE_HOME", Folder);
+  SetVariable("LOCALAPPDATA", Folder);
+}
+
+TOwnStateFolder::~TOwnStateFolder() {
+  SetVariable("XDG_STATE_HOME", Root);
+  SetVariable("LOCALAPPDATA", Root);
+}
+
 } // namespace apptest

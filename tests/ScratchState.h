@@ -11,4 +11,14 @@ namespace apptest {
 // The folder the program keeps its journals in during the tests.
 std::filesystem::path JournalStore();
 
+// For as long as it lives, the programs started keep their state in
+// Folder (and their journals in Folder/snapstamp) instead.
+class TOwnStateFolder {
+public:
+  explicit TOwnStateFolder(const std::filesystem::path& Folder);
+  ~TOwnStateFolder();
+  TOwnStateFolder(const TOwnStateFolder&) = delete;
+  TOwnStateFolder& operator=(const TOwnStateFolder&) = delete;
+};
+
 } // namespace apptest
