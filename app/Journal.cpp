@@ -46,6 +46,8 @@ std::string Unwritable(const std::string& Name, const std::string& Reason) {
 } // namespace
 
 void TJournal::BeginShot(const std::vector<TMove>& Moves, bool Copy) {
+  if (!Copy && WriteRenames(Moves))
+    return;
   TJournalShot Shot;
   for (const TMove& M : Moves) {
     TJournalMove J{Copy ? TJournalOp::Copy : TJournalOp::Rename, M.OldName, M.NewName, {}, false};
@@ -58,11 +60,44 @@ void TJournal::BeginShot(const std::vector<TMove>& Moves, bool Copy) {
   BeginShot(std::move(Shot));
 }
 
+// The common shot, renames below the journal's folder, goes straight to
+// the text: a run of thousands of files must not pay for copies of names.
+bool TJournal::WriteRenames(const std::vector<TMove>& Moves) {
+  const auto Inside = [&](const std::string& N) {
+    return N.starts_with(FolderPrefix) && StaysInside(std::string_view(N).substr(FolderPrefix.size()));
+  };
+  if (!File.IsOpen() || !std::all_of(Moves.begin(), Moves.end(),
+                                     [&](const TMove& M) { return Inside(M.OldName) && Inside(M.NewName); }))
+    return false;
+  Lines.assign(Pending).append("shot\n");
+  std::vector<std::string_view> OldNames;
+  for (const TMove& M : Moves) {
+    Lines.append("R\t");
+    AppendEscaped(Lines, std::string_view(M.OldName).substr(FolderPrefix.size()));
+    Lines.append("\t");
+    AppendEscaped(Lines, std::string_view(M.NewName).substr(FolderPrefix.size()));
+    Lines.append("\n");
+    OldNames.push_back(M.OldName);
+  }
+  RememberShot(OldNames);
+  Pending.clear();
+  Write(Lines);
+  return true;
+}
+
+// The names are kept in strings that keep their room from shot to shot.
+void TJournal::RememberShot(const std::vector<std::string_view>& OldNames) {
+  ShotOld.resize(OldNames.size());
+  for (size_t I = 0; I < OldNames.size(); ++I)
+    ShotOld[I].assign(OldNames[I]);
+}
+
 void TJournal::BeginShot(TJournalShot Shot) {
-  ShotOld.clear();
+  std::vector<std::string_view> OldNames;
   for (const TJournalMove& M : Shot)
-    ShotOld.push_back(M.OldName);
-  std::string Lines;
+    OldNames.push_back(M.OldName);
+  RememberShot(OldNames);
+  Lines.clear();
   TJournalShot Relative = Shot;
   if (!File.IsOpen() || !RelativeToFolder(Relative)) {
     // A shot outside this journal's folder goes to a journal of its own.
@@ -111,9 +146,9 @@ void TJournal::Open(const std::string& ForFolder) {
   PruneJournals(Store);
 }
 
-void TJournal::Write(std::string_view Lines) {
+void TJournal::Write(std::string_view Text) {
   std::string Reason;
-  if (!File.Append(Lines, Reason)) {
+  if (!File.Append(Text, Reason)) {
     File.Close();
     throw EJournal(Unwritable(Name, Reason));
   }

@@ -41,8 +41,10 @@ public:
   const std::string& FileName() const noexcept { return Name; }
 
 private:
+  bool WriteRenames(const std::vector<TMove>& Moves);
+  void RememberShot(const std::vector<std::string_view>& OldNames);
   void Open(const std::string& ForFolder);
-  void Write(std::string_view Lines);
+  void Write(std::string_view Text);
   bool RelativeToFolder(TJournalShot& Shot) const;
   std::string FolderFor(const TJournalShot& Shot) const;
 
@@ -53,6 +55,7 @@ private:
   std::string FolderPrefix;         // Folder with its separator
   std::vector<std::string> ShotOld; // the current shot's old names, in order
   std::string Pending;              // done marks not yet written
+  std::string Lines;                // the next write, its room kept between shots
 };
 
 } // namespace app

@@ -3,6 +3,7 @@
 
 #include "rtl/FileNames.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace app {
@@ -189,7 +190,16 @@ private:
 
 std::string EscapeName(std::string_view Name) {
   std::string R;
-  R.reserve(Name.size());
+  AppendEscaped(R, Name);
+  return R;
+}
+
+void AppendEscaped(std::string& R, std::string_view Name) {
+  const auto Plain = [](char C) { return C != '\\' && C != 0x7F && static_cast<unsigned char>(C) >= 0x20; };
+  if (std::all_of(Name.begin(), Name.end(), Plain)) {
+    R.append(Name); // nearly every name
+    return;
+  }
   for (const char C : Name) {
     const auto U = static_cast<unsigned char>(C);
     if (C == '\\' || C == '\t' || C == '\n' || C == '\r')
@@ -199,7 +209,6 @@ std::string EscapeName(std::string_view Name) {
     else
       R.push_back(C);
   }
-  return R;
 }
 
 std::string JournalHeader(std::string_view Folder, TRunKind Kind) {
@@ -209,9 +218,12 @@ std::string JournalHeader(std::string_view Folder, TRunKind Kind) {
 void AppendShot(std::string& Out, const TJournalShot& Shot) {
   Out.append("shot\n");
   for (const TJournalMove& M : Shot) {
-    Out.append(OpLetter(M.Op)).append("\t").append(EscapeName(M.OldName));
-    if (M.Op != TJournalOp::Remove)
-      Out.append("\t").append(EscapeName(M.NewName));
+    Out.append(OpLetter(M.Op)).append("\t");
+    AppendEscaped(Out, M.OldName);
+    if (M.Op != TJournalOp::Remove) {
+      Out.append("\t");
+      AppendEscaped(Out, M.NewName);
+    }
     if (M.Op != TJournalOp::Rename)
       Out.append("\t" + std::to_string(M.Stamp.Size) + "\t" + std::to_string(M.Stamp.ModTime));
     Out.append("\n");

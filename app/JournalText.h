@@ -55,6 +55,7 @@ struct TJournalRecord {
 inline constexpr std::string_view JournalMagic = "snapstamp journal 1";
 
 std::string EscapeName(std::string_view Name);
+void AppendEscaped(std::string& Out, std::string_view Name);
 
 // The first lines of a journal.
 std::string JournalHeader(std::string_view Folder, TRunKind Kind);
