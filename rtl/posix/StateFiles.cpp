@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -55,14 +54,16 @@ bool MakeFolders(const std::string& Dir, std::string& Reason) {
 }
 
 std::string UniqueTimeName() {
-  const auto Now = std::chrono::system_clock::now().time_since_epoch();
-  const auto Ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Now).count();
-  const std::time_t Seconds = static_cast<std::time_t>(Ns / 1000000000);
-  std::tm Utc{};
-  ::gmtime_r(&Seconds, &Utc);
+  using namespace std::chrono;
+  const auto Now = time_point_cast<nanoseconds>(system_clock::now());
+  const auto Day = floor<days>(Now);
+  const year_month_day Date(Day);
+  const hh_mm_ss Time(Now - Day);
   char Buf[64] = {};
-  std::snprintf(Buf, sizeof Buf, "%04d%02d%02dT%02d%02d%02d.%09lldZ-%ld", Utc.tm_year + 1900, Utc.tm_mon + 1,
-                Utc.tm_mday, Utc.tm_hour, Utc.tm_min, Utc.tm_sec, static_cast<long long>(Ns % 1000000000),
+  std::snprintf(Buf, sizeof Buf, "%04d%02u%02uT%02d%02d%02d.%09lldZ-%ld", static_cast<int>(Date.year()),
+                static_cast<unsigned>(Date.month()), static_cast<unsigned>(Date.day()),
+                static_cast<int>(Time.hours().count()), static_cast<int>(Time.minutes().count()),
+                static_cast<int>(Time.seconds().count()), static_cast<long long>(Time.subseconds().count()),
                 static_cast<long>(::getpid()));
   return Buf;
 }

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 
 namespace rtl {
 
@@ -68,15 +67,17 @@ bool MakeFolders(const std::string& Dir, std::string& Reason) {
 }
 
 std::string UniqueTimeName() {
-  const auto Now = std::chrono::system_clock::now().time_since_epoch();
-  const auto Ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Now).count();
-  const std::time_t Seconds = static_cast<std::time_t>(Ns / 1000000000);
-  std::tm Utc{};
-  ::gmtime_s(&Utc, &Seconds);
+  using namespace std::chrono;
+  const auto Now = time_point_cast<nanoseconds>(system_clock::now());
+  const auto Day = floor<days>(Now);
+  const year_month_day Date(Day);
+  const hh_mm_ss Time(Now - Day);
   char Buf[64] = {};
-  std::snprintf(Buf, sizeof Buf, "%04d%02d%02dT%02d%02d%02d.%09lldZ-%lu", Utc.tm_year + 1900, Utc.tm_mon + 1,
-                Utc.tm_mday, Utc.tm_hour, Utc.tm_min, Utc.tm_sec, static_cast<long long>(Ns % 1000000000),
-                static_cast<unsigned long>(::GetCurrentProcessId()));
+  std::snprintf(Buf, sizeof Buf, "%04d%02u%02uT%02d%02d%02d.%09lldZ-%ld", static_cast<int>(Date.year()),
+                static_cast<unsigned>(Date.month()), static_cast<unsigned>(Date.day()),
+                static_cast<int>(Time.hours().count()), static_cast<int>(Time.minutes().count()),
+                static_cast<int>(Time.seconds().count()), static_cast<long long>(Time.subseconds().count()),
+                static_cast<long>(::GetCurrentProcessId()));
   return Buf;
 }
 
