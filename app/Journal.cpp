@@ -34,10 +34,9 @@ std::string WithoutDots(std::string_view Name) {
   return R;
 }
 
-// The name of Name relative to the start folder, when it lies there.
-std::string UnderStart(const std::string& Name) {
-  return rtl::RootOf(Name).empty() ? WithoutDots(rtl::JoinPath(Settings.StartDir, Name)) : WithoutDots(Name);
-}
+// Name as an absolute name without "." and "..": the run's names are
+// relative to the start folder, which is the current one.
+std::string Absolute(const std::string& Name) { return WithoutDots(rtl::FullName(Name)); }
 
 std::string Unwritable(const std::string& Name, const std::string& Reason) {
   return "Error, can't write the journal " + Name + ": " + Reason + " (--no-journal runs without one)";
@@ -99,14 +98,14 @@ void TJournal::BeginShot(TJournalShot Shot) {
   RememberShot(OldNames);
   Lines.clear();
   TJournalShot Relative = Shot;
-  if (!File.IsOpen() || !RelativeToFolder(Relative)) {
+  if (!File.IsOpen() || !RelativeToFolder(Relative, FolderPrefix)) {
     // A shot outside this journal's folder goes to a journal of its own.
-    if (File.IsOpen())
-      End();
-    Open(FolderFor(Shot));
+    const std::string ShotFolder = FolderFor(Shot);
     Relative = std::move(Shot);
-    if (!RelativeToFolder(Relative))
-      throw EJournal(Unwritable(Name, "a name of the shot lies outside its folder"));
+    if (!RelativeToFolder(Relative, rtl::JoinPath(ShotFolder, "")))
+      throw EJournal(Unwritable(ShotFolder, "a name of the shot lies outside its folder"));
+    End();
+    Open(ShotFolder);
     Lines = JournalHeader(Folder, Kind);
   }
   Lines.insert(0, Pending);
@@ -128,7 +127,6 @@ void TJournal::End() {
   File.Append(Pending + "end\n", Reason); // an end line lost leaves a journal the next run closes
   File.Close();
   Pending.clear();
-  ShotOld.clear();
 }
 
 void TJournal::Open(const std::string& ForFolder) {
@@ -154,15 +152,15 @@ void TJournal::Write(std::string_view Text) {
   }
 }
 
-// Names below the folder are kept relative to it.
-bool TJournal::RelativeToFolder(TJournalShot& Shot) const {
+// Names below the folder Prefix names are kept relative to it.
+bool TJournal::RelativeToFolder(TJournalShot& Shot, const std::string& Prefix) {
   const auto Relative = [&](std::string& N) {
     if (N.empty())
       return true;
-    std::string Full = N.starts_with(FolderPrefix) ? N : UnderStart(N);
-    if (!Full.starts_with(FolderPrefix) || !StaysInside(std::string_view(Full).substr(FolderPrefix.size())))
+    std::string Full = N.starts_with(Prefix) ? N : Absolute(N);
+    if (!Full.starts_with(Prefix) || !StaysInside(std::string_view(Full).substr(Prefix.size())))
       return false;
-    N = Full.substr(FolderPrefix.size());
+    N = Full.substr(Prefix.size());
     return true;
   };
   return std::all_of(Shot.begin(), Shot.end(),
@@ -170,14 +168,14 @@ bool TJournal::RelativeToFolder(TJournalShot& Shot) const {
 }
 
 // The start folder, or for a shot outside it the folder of its photo.
-std::string TJournal::FolderFor(const TJournalShot& Shot) const {
+std::string TJournal::FolderFor(const TJournalShot& Shot) {
   const std::string StartPrefix = rtl::JoinPath(Settings.StartDir, "");
   const bool Inside = std::all_of(Shot.begin(), Shot.end(), [&](const TJournalMove& M) {
-    return UnderStart(M.OldName).starts_with(StartPrefix);
+    return Absolute(M.OldName).starts_with(StartPrefix);
   });
   if (Inside || Shot.empty())
     return Settings.StartDir;
-  const std::string Photo = UnderStart(Shot.front().OldName);
+  const std::string Photo = Absolute(Shot.front().OldName);
   std::string Dir(rtl::ExtractFilePath(Photo));
   if (Dir.size() > rtl::RootOf(Dir).size())
     Dir.pop_back();

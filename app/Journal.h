@@ -45,8 +45,8 @@ private:
   void RememberShot(const std::vector<std::string_view>& OldNames);
   void Open(const std::string& ForFolder);
   void Write(std::string_view Text);
-  bool RelativeToFolder(TJournalShot& Shot) const;
-  std::string FolderFor(const TJournalShot& Shot) const;
+  static bool RelativeToFolder(TJournalShot& Shot, const std::string& Prefix);
+  static std::string FolderFor(const TJournalShot& Shot);
 
   TRunKind Kind;
   rtl::TAppendFile File;

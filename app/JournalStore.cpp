@@ -15,8 +15,9 @@ namespace app {
 namespace {
 
 constexpr std::string_view JournalExt = ".journal";
-// A journal of a million moves takes some 200 MB; anything larger is no journal.
-constexpr int64_t LargestJournal = int64_t{1} << 30;
+// A journal of a million moves takes some 150 MB; anything larger is no
+// journal, and reading it could take more memory than the run has.
+constexpr int64_t LargestJournal = int64_t{256} << 20;
 
 // FNV-1a over the name as the file system compares it.
 std::string FolderHash(const std::string& Folder) {

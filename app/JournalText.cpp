@@ -137,10 +137,15 @@ private:
   }
 
   bool Entry(const std::vector<std::string_view>& F) {
-    if (F.size() == 1 && (F[0] == "shot" || F[0] == "end" || F[0] == "undone")) {
-      if (F[0] == "shot")
-        Record.Shots.emplace_back();
-      (F[0] == "end" ? Record.Ended : Record.Undone) |= F[0] != "shot";
+    if (F.size() == 1 && F[0] == "shot") {
+      // Every shot has a move: a run of empty shots is no journal.
+      if (!Record.Shots.empty() && Record.Shots.back().empty())
+        return false;
+      Record.Shots.emplace_back();
+      return true;
+    }
+    if (F.size() == 1 && (F[0] == "end" || F[0] == "undone")) {
+      (F[0] == "end" ? Record.Ended : Record.Undone) = true;
       return true;
     }
     if (F.size() == 2 && F[0] == "done")

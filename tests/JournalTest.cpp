@@ -145,6 +145,20 @@ TEST(Undo, ShowsWhatItDoesAndGoesOneRunFurtherBackEachTime) {
   EXPECT_EQ(State.Journals().size(), 4U);
 }
 
+// A file named outside the start folder is journaled under its own folder,
+// where its run is undone.
+TEST(Undo, ARunOnAFileOutsideItsFolderIsUndoneFromTheFilesFolder) {
+  TState State;
+  TTree T;
+  Build(T, {{"a.jpg", Photo}, {"a.xmp", "<a/>"}, {"in/b.jpg", Photo2}});
+  const TFiles Before = Contents(T);
+  ASSERT_EQ(T.Run({"-C", "in", platform::Path("../a.jpg")}).ExitStatus, 0);
+  ASSERT_TRUE(fs::exists(T.Path() / ("a" + D + ".xmp")));
+  EXPECT_EQ(T.RunIn("in", {"--undo"}).ExitStatus, 1);
+  EXPECT_EQ(T.Run({"--undo"}).ExitStatus, 0);
+  EXPECT_EQ(Contents(T), Before);
+}
+
 // Whatever appeared or changed since the run stays; the rest is undone.
 TEST(Undo, NeverReplacesNorRemovesAChangedCopyAndUndoesTheRest) {
   TState State;

@@ -109,6 +109,7 @@ TEST(JournalText, RefusesWhatIsNoJournalOrLeavesItsFolder) {
       {"missing field", Head + "C\ta\tb\t1\n"},
       {"extra field", Head + "R\ta\tb\tc\n"},
       {"unknown line", Head + "delete\ta\n"},
+      {"empty shots", Head + "shot\nshot\n"},
   };
   for (const auto& C : Cases) {
     std::string Why;
