@@ -38,6 +38,18 @@ std::string WithoutDots(std::string_view Name) {
 // relative to the start folder, which is the current one.
 std::string Absolute(const std::string& Name) { return WithoutDots(rtl::FullName(Name)); }
 
+// The nearest folder that holds Folder and Name; empty when none does
+// (two drives).
+std::string CommonFolder(const std::string& Folder, const std::string& Name) {
+  const std::string_view Root = rtl::RootOf(Folder);
+  if (Root.empty() || !rtl::SameFileName(Root, rtl::RootOf(Name)))
+    return {};
+  std::string R(Folder);
+  while (R.size() > Root.size() && !rtl::JoinPath(Name, "").starts_with(rtl::JoinPath(R, "")))
+    R.resize(std::max(Root.size(), rtl::ExtractFilePath(R).size() - 1));
+  return R;
+}
+
 std::string Unwritable(const std::string& Name, const std::string& Reason) {
   return "Error, can't write the journal " + Name + ": " + Reason + " (--no-journal runs without one)";
 }
@@ -106,7 +118,7 @@ void TJournal::BeginShot(TJournalShot Shot) {
       throw EJournal(Unwritable(ShotFolder, "a name of the shot lies outside its folder"));
     End();
     Open(ShotFolder);
-    Lines = JournalHeader(Folder, Kind);
+    Lines = JournalHeader(Folder, Settings.StartDir, Kind);
   }
   Lines.insert(0, Pending);
   Pending.clear();
@@ -136,7 +148,7 @@ void TJournal::Open(const std::string& ForFolder) {
     throw EJournal(Unwritable("", "the environment names no state folder"));
   if (!rtl::MakeFolders(Store, Reason))
     throw EJournal(Unwritable(Store, Reason));
-  Name = NewJournalName(ForFolder);
+  Name = NewJournalName(Settings.StartDir);
   if (File.Open(Name, Reason, true) != rtl::TAppendFile::TOpen::Opened)
     throw EJournal(Unwritable(Name, Reason));
   Folder = ForFolder;
@@ -167,19 +179,15 @@ bool TJournal::RelativeToFolder(TJournalShot& Shot, const std::string& Prefix) {
                      [&](TJournalMove& M) { return Relative(M.OldName) && Relative(M.NewName); });
 }
 
-// The start folder, or for a shot outside it the folder of its photo.
+// The start folder, or for a shot that leaves it the nearest folder that
+// holds all its names.
 std::string TJournal::FolderFor(const TJournalShot& Shot) {
-  const std::string StartPrefix = rtl::JoinPath(Settings.StartDir, "");
-  const bool Inside = std::all_of(Shot.begin(), Shot.end(), [&](const TJournalMove& M) {
-    return Absolute(M.OldName).starts_with(StartPrefix);
-  });
-  if (Inside || Shot.empty())
-    return Settings.StartDir;
-  const std::string Photo = Absolute(Shot.front().OldName);
-  std::string Dir(rtl::ExtractFilePath(Photo));
-  if (Dir.size() > rtl::RootOf(Dir).size())
-    Dir.pop_back();
-  return Dir;
+  std::string Common = Settings.StartDir;
+  for (const TJournalMove& M : Shot)
+    for (const std::string* N : {&M.OldName, &M.NewName})
+      if (!N->empty())
+        Common = CommonFolder(Common, Absolute(*N));
+  return Common;
 }
 
 } // namespace app

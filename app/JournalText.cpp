@@ -106,7 +106,8 @@ public:
     const std::vector<std::string_view> F = Fields(Text);
     const bool Ok = Number == 0   ? Text == JournalMagic
                     : Number == 1 ? Folder(F)
-                    : Number == 2 ? Kind(F)
+                    : Number == 2 ? Start(F)
+                    : Number == 3 ? Kind(F)
                                   : Entry(F);
     if (!Ok && Why.empty())
       Why = "line " + std::to_string(Number + 1) + " is not a journal line";
@@ -122,6 +123,17 @@ private:
     if (!Name || !IsPlainFolder(*Name))
       return false;
     Record.Folder = std::move(*Name);
+    return true;
+  }
+
+  // The start folder lies in the folder: the names of a run started there
+  // may reach no further up.
+  bool Start(const std::vector<std::string_view>& F) {
+    std::optional<std::string> Name = F.size() == 2 && F[0] == "start" ? Unescape(F[1]) : std::nullopt;
+    const std::string Prefix = rtl::JoinPath(Record.Folder, "");
+    if (!Name || !IsPlainFolder(*Name) || (*Name != Record.Folder && !Name->starts_with(Prefix)))
+      return false;
+    Record.Start = std::move(*Name);
     return true;
   }
 
@@ -216,8 +228,9 @@ void AppendEscaped(std::string& R, std::string_view Name) {
   }
 }
 
-std::string JournalHeader(std::string_view Folder, TRunKind Kind) {
-  return std::string(JournalMagic) + "\nfolder\t" + EscapeName(Folder) + "\nrun\t" + KindWord(Kind) + "\n";
+std::string JournalHeader(std::string_view Folder, std::string_view Start, TRunKind Kind) {
+  return std::string(JournalMagic) + "\nfolder\t" + EscapeName(Folder) + "\nstart\t" + EscapeName(Start) +
+         "\nrun\t" + KindWord(Kind) + "\n";
 }
 
 void AppendShot(std::string& Out, const TJournalShot& Shot) {
@@ -260,7 +273,7 @@ std::optional<TJournalRecord> ReadJournalText(std::string_view Text, std::string
       return std::nullopt;
     Text.remove_prefix(End + 1);
   }
-  if (Number < 3) {
+  if (Number < 4) {
     // Empty: a journal whose run has not written yet; Why stays empty.
     if (Number > 0 || !Text.empty())
       Why = "it ends before its first lines";

@@ -4,7 +4,8 @@
 // with a reason, never followed outside the folder it names.
 //
 //   snapstamp journal 1
-//   folder<TAB>FOLDER             absolute, the run's start folder
+//   folder<TAB>FOLDER             absolute; every name lies below it
+//   start<TAB>START               the run's start folder, FOLDER or below it
 //   run<TAB>rename|copy|undo
 //   shot                          the moves of one shot follow, photo first
 //   R<TAB>OLD<TAB>NEW             a rename, written before it happens
@@ -46,6 +47,7 @@ enum class TRunKind : uint8_t { Rename, Copy, Undo };
 // A journal as read back: names absolute, below Folder.
 struct TJournalRecord {
   std::string Folder;
+  std::string Start;
   TRunKind Kind = TRunKind::Rename;
   std::vector<TJournalShot> Shots;
   bool Ended = false;
@@ -58,7 +60,7 @@ std::string EscapeName(std::string_view Name);
 void AppendEscaped(std::string& Out, std::string_view Name);
 
 // The first lines of a journal.
-std::string JournalHeader(std::string_view Folder, TRunKind Kind);
+std::string JournalHeader(std::string_view Folder, std::string_view Start, TRunKind Kind);
 // A shot's lines; its names relative to the folder already.
 void AppendShot(std::string& Out, const TJournalShot& Shot);
 void AppendDone(std::string& Out, size_t Index);

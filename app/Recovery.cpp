@@ -159,7 +159,7 @@ void RecoverJournal(const std::string& Name) {
   std::optional<TJournalRecord> Record = ReadJournal(Name, Why);
   // An empty journal is one a run has just created, or one that never
   // recorded a move.
-  if (Record ? !rtl::SameFileName(Record->Folder, Settings.StartDir) || Record->Ended : Why.empty())
+  if (Record ? !rtl::SameFileName(Record->Start, Settings.StartDir) || Record->Ended : Why.empty())
     return;
   std::string Lines;
   if (!Record) {

@@ -87,7 +87,7 @@ std::string LastUndoable() {
     std::string Why;
     const std::optional<TJournalRecord> R = ReadJournal(Name, Why);
     if (R && R->Ended && !R->Undone && R->Kind != TRunKind::Undo &&
-        rtl::SameFileName(R->Folder, Settings.StartDir))
+        rtl::SameFileName(R->Start, Settings.StartDir))
       return Name;
   }
   return {};

@@ -145,17 +145,16 @@ TEST(Undo, ShowsWhatItDoesAndGoesOneRunFurtherBackEachTime) {
   EXPECT_EQ(State.Journals().size(), 4U);
 }
 
-// A file named outside the start folder is journaled under its own folder,
-// where its run is undone.
-TEST(Undo, ARunOnAFileOutsideItsFolderIsUndoneFromTheFilesFolder) {
+// A run on files outside its start folder is undone from where it started.
+TEST(Undo, ARunOnFilesOutsideItsFolderIsUndoneFromWhereItStarted) {
   TState State;
   TTree T;
   Build(T, {{"a.jpg", Photo}, {"a.xmp", "<a/>"}, {"in/b.jpg", Photo2}});
   const TFiles Before = Contents(T);
   ASSERT_EQ(T.Run({"-C", "in", platform::Path("../a.jpg")}).ExitStatus, 0);
   ASSERT_TRUE(fs::exists(T.Path() / ("a" + D + ".xmp")));
-  EXPECT_EQ(T.RunIn("in", {"--undo"}).ExitStatus, 1);
-  EXPECT_EQ(T.Run({"--undo"}).ExitStatus, 0);
+  EXPECT_EQ(T.Run({"--undo"}).ExitStatus, 1);
+  EXPECT_EQ(T.RunIn("in", {"--undo"}).ExitStatus, 0);
   EXPECT_EQ(Contents(T), Before);
 }
 
@@ -215,7 +214,7 @@ TEST(Undo, RefusesAJournalWhoseNamesLeaveItsFolder) {
   };
   fs::create_directories(State.Store());
   for (const auto& M : Moves) {
-    std::string Text = app::JournalHeader(T.Abs("in"), app::TRunKind::Rename);
+    std::string Text = app::JournalHeader(T.Abs("in"), T.Abs("in"), app::TRunKind::Rename);
     app::AppendShot(Text, {app::TJournalMove{app::TJournalOp::Rename, M.Old, M.New, {}, false}});
     app::AppendDone(Text, 0);
     const fs::path Journal = State.Store() / "hostile.journal";

@@ -21,7 +21,7 @@ using app::TJournalOp;
 const std::string Folder = platform::RootPath("photos/2026");
 
 std::string Sample() {
-  std::string T = app::JournalHeader(Folder, app::TRunKind::Copy);
+  std::string T = app::JournalHeader(Folder, Folder, app::TRunKind::Copy);
   app::AppendShot(T, {TJournalMove{TJournalOp::Copy, "a.jpg", "a 1.jpg", {12, 34}, false},
                       TJournalMove{TJournalOp::Copy, "a.xmp", "a 1.xmp", {5, 6}, false}});
   app::AppendDone(T, 0);
@@ -37,10 +37,10 @@ TEST(JournalText, EveryByteButNulComesBack) {
   for (int C = 1; C < 256; ++C)
     if (std::string(1, static_cast<char>(C)).find_first_of(rtl::PathSeparators) == std::string::npos)
       Name.push_back(static_cast<char>(C));
-  std::string Text = app::JournalHeader(Folder, app::TRunKind::Rename);
+  std::string Text = app::JournalHeader(Folder, Folder, app::TRunKind::Rename);
   app::AppendShot(Text, {TJournalMove{TJournalOp::Rename, Name, Name + "x", {}, false}});
   // One line per entry: nothing in a name breaks one.
-  EXPECT_EQ(std::count(Text.begin(), Text.end(), '\n'), 5);
+  EXPECT_EQ(std::count(Text.begin(), Text.end(), '\n'), 6);
   std::string Why;
   const auto R = app::ReadJournalText(Text, Why);
   ASSERT_TRUE(R) << Why;
@@ -54,7 +54,7 @@ TEST(JournalText, EveryByteButNulComesBack) {
 // may even cut a line. Every cut reads as what came before it.
 TEST(JournalText, ACutJournalReadsAsItsWholeLines) {
   const std::string Text = Sample();
-  const size_t HeaderEnd = app::JournalHeader(Folder, app::TRunKind::Copy).size();
+  const size_t HeaderEnd = app::JournalHeader(Folder, Folder, app::TRunKind::Copy).size();
   for (size_t Cut = 0; Cut <= Text.size(); ++Cut) {
     std::string Why;
     const auto R = app::ReadJournalText(std::string_view(Text).substr(0, Cut), Why);
@@ -95,7 +95,7 @@ TEST(JournalText, RefusesWhatIsNoJournalOrLeavesItsFolder) {
       {"NUL", Head + "R\ta\\x00b\tc\n"},
       {"broken escape", Head + "R\ta\\qb\tc\n"},
       {"short escape", Head + "R\ta\tc\\x4\n"},
-      {"relative folder", "snapstamp journal 1\nfolder\tphotos\nrun\trename\n"},
+      {"relative folder", "snapstamp journal 1\nfolder\tphotos\nstart\tphotos\nrun\trename\n"},
       {"folder with ..",
        "snapstamp journal 1\nfolder\t" + app::EscapeName(platform::RootPath("a/..")) + "\nrun\trename\n"},
       {"other version", "snapstamp journal 2\nfolder\t" + app::EscapeName(Folder) + "\nrun\trename\n"},
