@@ -15,7 +15,7 @@ void RunFileList() {
   const std::vector<std::string>& Names = Settings.FileList;
   // The names stand as given: an empty folder leaves them so.
   TLookAhead Ahead("", Names.size(),
-                   [&Names](size_t I) { return std::optional<std::string_view>(Names[I]); });
+                   [&](size_t I) { return std::optional<std::string_view>(Names[I]); });
   for (size_t I = 0; I < Names.size(); ++I) {
     const std::string& Name = Names[I];
     StopIfInterrupted();
