@@ -14,8 +14,7 @@ void RunFileList() {
   TellReadAheadWhatTheRunDoes();
   const std::vector<std::string>& Names = Settings.FileList;
   // The names stand as given: an empty folder leaves them so.
-  TLookAhead Ahead("", Names.size(),
-                   [&](size_t I) { return std::optional<std::string_view>(Names[I]); });
+  TLookAhead Ahead("", Names.size(), [&](size_t I) { return std::optional<std::string_view>(Names[I]); });
   for (size_t I = 0; I < Names.size(); ++I) {
     const std::string& Name = Names[I];
     StopIfInterrupted();

@@ -95,7 +95,8 @@ void AppendEachByte(TvxFileStream& S, int32_t Count, std::string& Text, TFormat 
 
 // BYTE and SBYTE values: decimals separated by commas ("1,2,3", "-1,2"); a
 // byte takes at most MaxChars characters with its separator.
-template <typename TByte, size_t MaxChars> void AppendBytes(TvxFileStream& S, int32_t Count, std::string& Text) {
+template <typename TByte, size_t MaxChars>
+void AppendBytes(TvxFileStream& S, int32_t Count, std::string& Text) {
   AppendEachByte<MaxChars>(S, Count, Text, [](char* P, uint8_t B) {
     P = std::to_chars(P, P + MaxChars - 1, static_cast<TByte>(B)).ptr;
     *P = ',';
@@ -139,9 +140,8 @@ void AppendNumbers(TvxFileStream& S, uint16_t Type, int32_t Count, std::string& 
   case ftSShort:
     return AppendJoined(Count, Text, [&] { AppendDecimal(Text, static_cast<int16_t>(S.ReadWord())); });
   case ftFloat:
-    return AppendJoined(Count, Text, [&] {
-      AppendReal(Text, std::bit_cast<float>(static_cast<uint32_t>(S.ReadLong())));
-    });
+    return AppendJoined(Count, Text,
+                        [&] { AppendReal(Text, std::bit_cast<float>(static_cast<uint32_t>(S.ReadLong()))); });
   case ftDouble:
     return AppendJoined(Count, Text, [&] { AppendReal(Text, std::bit_cast<double>(ReadQuad(S))); });
   case ftRational:
