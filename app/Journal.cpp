@@ -34,6 +34,12 @@ std::string WithoutDots(std::string_view Name) {
   return R;
 }
 
+// Whether Name starts with the folder Prefix ends, as the file system
+// compares names.
+bool StartsWithFolder(std::string_view Name, std::string_view Prefix) {
+  return Name.size() >= Prefix.size() && rtl::SameFileName(Name.substr(0, Prefix.size()), Prefix);
+}
+
 // Name as an absolute name without "." and "..": the run's names are
 // relative to the start folder, which is the current one.
 std::string Absolute(const std::string& Name) { return WithoutDots(rtl::FullName(Name)); }
@@ -45,7 +51,7 @@ std::string CommonFolder(const std::string& Folder, const std::string& Name) {
   if (Root.empty() || !rtl::SameFileName(Root, rtl::RootOf(Name)))
     return {};
   std::string R(Folder);
-  while (R.size() > Root.size() && !rtl::JoinPath(Name, "").starts_with(rtl::JoinPath(R, "")))
+  while (R.size() > Root.size() && !StartsWithFolder(rtl::JoinPath(Name, ""), rtl::JoinPath(R, "")))
     R.resize(std::max(Root.size(), rtl::ExtractFilePath(R).size() - 1));
   return R;
 }
@@ -170,7 +176,7 @@ bool TJournal::RelativeToFolder(TJournalShot& Shot, const std::string& Prefix) {
     if (N.empty())
       return true;
     std::string Full = N.starts_with(Prefix) ? N : Absolute(N);
-    if (!Full.starts_with(Prefix) || !StaysInside(std::string_view(Full).substr(Prefix.size())))
+    if (!StartsWithFolder(Full, Prefix) || !StaysInside(std::string_view(Full).substr(Prefix.size())))
       return false;
     N = Full.substr(Prefix.size());
     return true;
