@@ -152,7 +152,7 @@ void TJournal::Open(const std::string& ForFolder) {
   std::string Reason;
   if (Store.empty())
     throw EJournal(Unwritable("", "the environment names no state folder"));
-  if (!rtl::MakeFolders(Store, Reason))
+  if (!rtl::MakePrivateFolders(Store, Reason))
     throw EJournal(Unwritable(Store, Reason));
   Name = NewJournalName(Settings.StartDir);
   if (File.Open(Name, Reason, true) != rtl::TAppendFile::TOpen::Opened)

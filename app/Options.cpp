@@ -167,6 +167,7 @@ std::optional<TExitStatus> ApplySwitch(const TOption& O) {
     break;
   case TOptionId::NoProgress:
     Settings.ShowProgress = false;
+    break;
   case TOptionId::NoJournal:
     Settings.UseJournal = false;
     break;

@@ -15,9 +15,10 @@ namespace rtl {
 // names no such place.
 std::string StateFolder(const std::string& App);
 
-// Creates Dir and the folders missing on the way to it. False, with the
-// system's words in Reason, when Dir does not exist afterwards.
-bool MakeFolders(const std::string& Dir, std::string& Reason);
+// Creates Dir and the folders missing on the way to it, readable by the
+// user alone. False, with the system's words in Reason, when Dir does not
+// exist afterwards.
+bool MakePrivateFolders(const std::string& Dir, std::string& Reason);
 
 // A name no other run of the program takes: the UTC time to the
 // nanosecond, "20261213T063000.123456789Z", then "-" and the process id.

@@ -37,7 +37,7 @@ std::string StateFolder(const std::string& App) {
   return {};
 }
 
-bool MakeFolders(const std::string& Dir, std::string& Reason) {
+bool MakePrivateFolders(const std::string& Dir, std::string& Reason) {
   for (size_t At = Dir.find('/', 1);; At = Dir.find('/', At + 1)) {
     const std::string Part = Dir.substr(0, At);
     if (!Part.empty() && ::mkdir(Part.c_str(), 0700) != 0 && errno != EEXIST) {

@@ -50,7 +50,7 @@ std::string StateFolder(const std::string& App) {
 
 // The folders on the way may exist already or be out of reach (a share's
 // root); only the last one counts.
-bool MakeFolders(const std::string& Dir, std::string& Reason) {
+bool MakePrivateFolders(const std::string& Dir, std::string& Reason) {
   DWORD Error = ERROR_SUCCESS;
   for (size_t At = 0; At <= Dir.size(); ++At) {
     if (At < Dir.size() && !IsSeparator(Dir[At]))
