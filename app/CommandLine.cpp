@@ -70,6 +70,13 @@ std::optional<TExitStatus> ParseFileList(const std::vector<std::string>& Args) {
   return std::nullopt;
 }
 
+// "--undo" reverts a whole run: a file name beside it would suggest less.
+std::optional<TExitStatus> UndoArguments(const std::vector<std::string>& Args) {
+  if (std::any_of(Args.begin(), Args.end(), [](const std::string& A) { return !rtl::IsOptionArgument(A); }))
+    return Refuse("option '--undo' reverts a whole run and takes no file names");
+  return std::nullopt;
+}
+
 } // namespace
 
 void ShowUsage() {
@@ -90,6 +97,8 @@ std::optional<TExitStatus> ParseCommandLine(std::vector<std::string> Args) {
   // An empty argument names nothing; an option's empty value has been
   // refused above, before it could take the next word.
   std::erase(Args, std::string());
+  if (Settings.Undo)
+    return UndoArguments(Args);
   if (rtl::ShellExpandsWildcards && std::count_if(Args.begin(), Args.end(), [](const std::string& A) {
                                       return !rtl::IsOptionArgument(A);
                                     }) >= 2)

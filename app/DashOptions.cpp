@@ -60,7 +60,7 @@ std::optional<TExitStatus> TakeLong(const std::vector<std::string>& Args, size_t
   const TOption* O = FindLong(Name);
   if (O == nullptr)
     return Refuse("unknown option " + Quoted(Spelling));
-  if (O->ValueName.empty()) {
+  if (O->ValueName.empty() || (O->OptionalValue && Equals == std::string_view::npos)) {
     if (Equals != std::string_view::npos)
       return Refuse("option " + Quoted(Spelling) + " takes no value");
     return ApplyOption(*O, TSpelling::Dash, Spelling, {});
@@ -129,7 +129,7 @@ void ShowDashOptions() {
     std::string Left = O.Short != '\0' ? std::string("  -") + O.Short + ", --" : std::string("      --");
     Left.append(O.Long);
     if (!O.ValueName.empty())
-      Left.append("=").append(O.ValueName);
+      Left.append(O.OptionalValue ? "[=" : "=").append(O.ValueName).append(O.OptionalValue ? "]" : "");
     Left.resize(std::max(HelpColumn, Left.size() + 1), ' ');
     std::string_view Help = O.Help;
     for (size_t Break = Help.find('\n'); Break != std::string_view::npos; Break = Help.find('\n')) {

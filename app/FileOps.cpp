@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "FileOps.h"
 
+#include "Journal.h"
+#include "Recovery.h"
 #include "RunState.h"
 #include "Settings.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileNames.h"
 #include "rtl/FileStream.h"
+#include "rtl/StateFiles.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace app {
@@ -80,12 +84,13 @@ rtl::TFileOpResult MakeFoldersFor(const std::string& NewName) {
   return {rtl::TFileOpStatus::Failed, Reason};
 }
 
+// Keeps the journal (Journal.h) unless the run was told not to.
 class TRealFileOps final : public TRecordedNames {
 public:
   rtl::TFileOpResult Rename(const std::string& OldName, const std::string& NewName) override {
     if (rtl::TFileOpResult R = MakeFoldersFor(NewName); R.Status != rtl::TFileOpStatus::Done)
       return R;
-    return rtl::MoveFile(OldName, NewName);
+    return Journaled(OldName, rtl::MoveFile(OldName, NewName));
   }
   rtl::TFileOpResult Copy(const std::string& OldName, const std::string& NewName) override {
     if (rtl::TFileOpResult R = MakeFoldersFor(NewName); R.Status != rtl::TFileOpStatus::Done)
@@ -93,6 +98,49 @@ public:
     rtl::TFileOpResult R = rtl::CopyFile(OldName, NewName);
     if (R.Status == rtl::TFileOpStatus::Done)
       Record().Created.insert(rtl::FileNameKey(NewName));
+    return Journaled(OldName, std::move(R));
+  }
+  rtl::TFileOpResult Remove(const std::string& Name) override {
+    rtl::TFileOpResult R;
+    if (!rtl::RemoveFile(Name, R.Reason))
+      R.Status = rtl::TFileOpStatus::Failed;
+    return Journaled(Name, std::move(R));
+  }
+  void BeginRun() override {
+    if (Settings.UseJournal && !Settings.InfoMode)
+      RecoverInterruptedRuns();
+  }
+  void BeginShot(const TMove& Photo, const std::vector<TMove>& Companions, bool Copy) override {
+    if (TJournal* J = RunJournal()) {
+      std::vector<TMove> Moves{Photo};
+      Moves.insert(Moves.end(), Companions.begin(), Companions.end());
+      J->BeginShot(Moves, Copy);
+    }
+  }
+  void BeginUndoShot(const TJournalShot& Moves) override {
+    if (TJournal* J = RunJournal())
+      J->BeginShot(Moves);
+  }
+  void EndRun() override {
+    if (Journal)
+      Journal->End();
+    Journal.reset();
+  }
+
+private:
+  std::optional<TJournal> Journal;
+
+  TJournal* RunJournal() {
+    if (!Settings.UseJournal)
+      return nullptr;
+    if (!Journal)
+      Journal.emplace(Settings.Undo ? TRunKind::Undo : Settings.CopyMode ? TRunKind::Copy : TRunKind::Rename);
+    return &*Journal;
+  }
+
+  rtl::TFileOpResult Journaled(const std::string& OldName, rtl::TFileOpResult R) {
+    if (R.Status == rtl::TFileOpStatus::Done && Journal)
+      Journal->Carried(OldName);
     return R;
   }
 };
@@ -115,6 +163,10 @@ public:
     if (R.Status == rtl::TFileOpStatus::Done)
       Record().Planned[rtl::FileNameKey(NewName)] = TNameRecord::TPlanned{true, Holder(OldName)};
     return R;
+  }
+  rtl::TFileOpResult Remove(const std::string& Name) override {
+    Record().Planned[rtl::FileNameKey(Name)] = TNameRecord::TPlanned{};
+    return {};
   }
 };
 

@@ -5,6 +5,7 @@
 // which names are taken.
 #pragma once
 
+#include "JournalText.h"
 #include "rtl/FileSystem.h"
 
 #include <string>
@@ -50,10 +51,20 @@ public:
   // existing entry. The folders of NewName are made as needed.
   virtual rtl::TFileOpResult Rename(const std::string& OldName, const std::string& NewName) = 0;
   virtual rtl::TFileOpResult Copy(const std::string& OldName, const std::string& NewName) = 0;
+  // Removes a copy an undone run made. Only undo removes: operations that
+  // never undo need not say how.
+  virtual rtl::TFileOpResult Remove(const std::string& /*Name*/) {
+    return {rtl::TFileOpStatus::Failed, "no removal here"};
+  }
+  // Before a run's first file: a real run finishes or rolls back the shot
+  // a killed run of its folder left split (Recovery.h).
+  virtual void BeginRun() {}
   // A shot's moves are about to be carried out, the photo's first, then
   // its companions', all renames or all copies: a record of the run takes
   // them down before any of them happens.
   virtual void BeginShot(const TMove& /*Photo*/, const std::vector<TMove>& /*Companions*/, bool /*Copy*/) {}
+  // The same for the moves that undo one shot of an earlier run.
+  virtual void BeginUndoShot(const TJournalShot& /*Moves*/) {}
   // The run has ended, normally or stopped by a signal between files.
   virtual void EndRun() {}
 };

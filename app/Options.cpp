@@ -121,6 +121,10 @@ std::optional<TExitStatus> ApplyValue(const TOption& O, TSpelling How, std::stri
     return SetShift(Value);
   case TOptionId::Into:
     return SetInto(Value);
+  case TOptionId::Undo:
+    Settings.Undo = true;
+    Settings.UndoJournal = Value;
+    return std::nullopt;
   default:
     return std::nullopt;
   }
@@ -164,6 +168,12 @@ std::optional<TExitStatus> ApplySwitch(const TOption& O) {
   case TOptionId::NoProgress:
     Settings.ShowProgress = false;
     break;
+  case TOptionId::NoJournal:
+    Settings.UseJournal = false;
+    break;
+  case TOptionId::Undo:
+    Settings.Undo = true;
+    break;
   case TOptionId::Help:
     ShowUsage();
     ShowDashOptions();
@@ -181,7 +191,9 @@ std::optional<TExitStatus> ApplySwitch(const TOption& O) {
 
 std::optional<TExitStatus> ApplyOption(const TOption& O, TSpelling How, std::string_view Spelling,
                                        std::string_view Value) {
-  return O.ValueName.empty() ? ApplySwitch(O) : ApplyValue(O, How, Spelling, Value);
+  // An optional value left out: the option acts as a switch.
+  const bool Switch = O.ValueName.empty() || (O.OptionalValue && Value.empty());
+  return Switch ? ApplySwitch(O) : ApplyValue(O, How, Spelling, Value);
 }
 
 bool IsLegalTag(std::string_view Text) { return !rtl::HoldsPathSeparator(Text); }

@@ -30,6 +30,8 @@ enum class TOptionId : uint8_t {
   Verbose,
   Quiet,
   NoProgress,
+  NoJournal,
+  Undo,
   Directory,
   Format,
   Shift,
@@ -45,6 +47,7 @@ struct TOption {
   std::string_view Slash;     // the slash word, or empty; one ending in ':' takes the rest of the word
   std::string_view ValueName; // empty for an option that takes no value
   std::string_view Help;      // "\n" starts a continuation line in the help
+  bool OptionalValue = false; // the value may be left out, and is then given only after "="
 };
 
 inline constexpr TOption Options[] = {
@@ -72,6 +75,10 @@ inline constexpr TOption Options[] = {
      "Shift every date by [+|-][DAYS ]HH:MM[:SS] first,\nto fix a camera clock"},
     {TOptionId::Into, '\0', "into", "", "DIR",
      "Move (or with -c copy) the files into DIR, which may\nhold date fields: --into=~/Pictures/%Y/%m"},
+    {TOptionId::NoJournal, '\0', "no-journal", "", "", "Keep no journal of the run: it cannot be undone"},
+    {TOptionId::Undo, '\0', "undo", "", "FILE",
+     "Revert the last run in this folder, or the run\njournaled in FILE; with -n show what it would do",
+     true},
     {TOptionId::Directory, 'C', "directory", "", "DIR",
      "Work as if started in DIR: masks, -r and the names\nshown are relative to it"},
     {TOptionId::Help, 'h', "help", "", "", "Print this help and end"},

@@ -37,6 +37,10 @@ struct TSettings {
   bool ShowProgress = true;
   bool DryRun = false;    // "-n": show the new names, change nothing
   bool KeepGoing = false; // "-k": report an unreadable file and go on
+  // "--no-journal" clears it: a real run keeps no journal (Journal.h).
+  bool UseJournal = true;
+  bool Undo = false;       // "--undo": revert an earlier run
+  std::string UndoJournal; // "--undo=FILE": that run's journal
   // Tags whose first usable value names a file, in order of preference.
   std::vector<std::string> DateTags = DefaultDateTags;
   // "--format": the pattern of the new name; empty for the text's layouts.

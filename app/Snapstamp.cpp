@@ -2,12 +2,14 @@
 // Snapstamp: renames photos after the date and time in their Exif data.
 #include "CommandLine.h"
 #include "FileOps.h"
+#include "Journal.h"
 #include "ListRun.h"
 #include "MaskRun.h"
 #include "ProcessFile.h"
 #include "RunState.h"
 #include "Settings.h"
 #include "SingleFileRun.h"
+#include "Undo.h"
 #include "rtl/Arguments.h"
 #include "rtl/Console.h"
 #include "rtl/Exceptions.h"
@@ -25,7 +27,10 @@ TExitStatus Run(const std::vector<std::string>& Args) {
   app::ResetSettings(rtl::GetCurrentDir());
   if (const auto Status = app::ParseCommandLine(Args))
     return *Status;
-  if (!app::Settings.FileList.empty())
+  app::RunFileOps().BeginRun();
+  if (app::Settings.Undo)
+    app::RunUndo();
+  else if (!app::Settings.FileList.empty())
     app::RunFileList();
   else if (app::Settings.MaskMode)
     app::RunMask();
@@ -46,6 +51,9 @@ int main(int argc, char** argv) {
   } catch (const rtl::EInterrupted& E) {
     rtl::WriteLine("Run interrupted by " + rtl::SignalText(E.GetSignal()) + ".");
     Status = app::InterruptedBy(E.GetSignal());
+  } catch (const app::EJournal& E) {
+    rtl::WriteLine(E.GetMessage());
+    Status = TExitStatus::Failed;
   } catch (const std::exception& E) {
     rtl::ShowException(E);
     Status = TExitStatus::Failed;

@@ -30,6 +30,8 @@ python3 "$root/bench/make_corpus.py" "$root/samples" "$work/corpus" "$count"
 python3 "$root/bench/make_corpus.py" "$root/samples" "$work/shared" "$count" --share 250
 reset="rm -rf '$work/run' && cp -r '$work/corpus' '$work/run'"
 reset_shared="rm -rf '$work/run' && cp -r '$work/shared' '$work/run'"
+# The runs keep their journals here, not in the home; the folder keeps 50.
+export XDG_STATE_HOME="$work/state"
 
 have() { command -v "$1" >/dev/null; }
 before=${BASELINE:-}
@@ -70,6 +72,8 @@ bench list --runs "$runs" --warmup 1 "${list[@]}"
 # Renaming every file after its own date.
 ren=()
 snapstamp_rows ren "$work/run"
+# The journal's cost: the same run without it, side by side.
+ren+=(-n "snapstamp --no-journal" "cd '$work/run' && '$exe' --no-journal '*.jpg' >/dev/null")
 ren+=(-n "floor rename" "'$floor' rename '$work/run'")
 have jhead && ren+=(-n "jhead -n" "$jhead_rename")
 have exiv2 && ren+=(-n "exiv2 rename" "$exiv2_rename")

@@ -41,6 +41,11 @@ std::string NameAsCreated(std::string_view Name);
 extern const std::string_view PathSeparators;
 bool HoldsPathSeparator(std::string_view Name) noexcept;
 
+// The root an absolute name starts with: "/"; on Windows "C:\" or the
+// "\\" of a network name. Empty for a name that depends on a current
+// folder ("a.jpg", "C:a.jpg", "\a.jpg").
+std::string_view RootOf(std::string_view Name) noexcept;
+
 // Dir joined with Name, with exactly one separator between them.
 std::string JoinPath(std::string_view Dir, std::string_view Name);
 

@@ -14,6 +14,8 @@ namespace rtl {
 // Open modes: read access; other processes may read but not write.
 inline constexpr uint16_t fmOpenRead = 0x0000;
 inline constexpr uint16_t fmShareDenyWrite = 0x0020;
+// Other processes may read and write (a record another run appends to).
+inline constexpr uint16_t fmShareDenyNone = 0x0040;
 
 class TFileStream {
 public:

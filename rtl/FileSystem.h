@@ -19,6 +19,10 @@ std::string GetCurrentDir();
 // Reason, when it cannot.
 bool SetCurrentDir(const std::string& Dir, std::string& Reason);
 
+// The absolute name the system gives Name ("C:a.jpg" and "\\a.jpg" on
+// Windows included), without looking at the disk or following links.
+std::string FullName(const std::string& Name);
+
 // True only for an existing regular file (a link to one counts).
 bool FileExists(const std::string& Name);
 // True when any entry of that name exists, a dangling link included.

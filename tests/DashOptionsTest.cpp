@@ -53,6 +53,9 @@ const std::string Help = Usage +
                          "                        to fix a camera clock\n"
                          "      --into=DIR        Move (or with -c copy) the files into DIR, which may\n"
                          "                        hold date fields: --into=~/Pictures/%Y/%m\n"
+                         "      --no-journal      Keep no journal of the run: it cannot be undone\n"
+                         "      --undo[=FILE]     Revert the last run in this folder, or the run\n"
+                         "                        journaled in FILE; with -n show what it would do\n"
                          "  -C, --directory=DIR   Work as if started in DIR: masks, -r and the names\n"
                          "                        shown are relative to it\n"
                          "  -h, --help            Print this help and end\n"
@@ -104,6 +107,14 @@ INSTANTIATE_TEST_SUITE_P(
             "unknown_long_with_value", {"--colour=red", "IMG.JPG"}, Refused("unknown option '--colour'"), 1},
         TCase{"abbreviation_is_unknown", {"--inf", "IMG.JPG"}, Refused("unknown option '--inf'"), 1},
         TCase{"unknown_before_help", {"-x", "--help"}, Refused("unknown option '-x'"), 1},
+        TCase{"undo_with_a_file",
+              {"--undo", "IMG.JPG"},
+              Refused("option '--undo' reverts a whole run and takes no file names"),
+              1},
+        TCase{"no_journal_with_a_value",
+              {"--no-journal=x", "IMG.JPG"},
+              Refused("option '--no-journal' takes no value"),
+              1},
         TCase{"short_tag_without_value", {"IMG.JPG", "-t"}, Refused("option '-t' needs a value"), 1},
         TCase{"bundled_tag_without_value", {"IMG.JPG", "-rt"}, Refused("option '-t' needs a value"), 1},
         TCase{"long_tag_without_value", {"IMG.JPG", "--tag"}, Refused("option '--tag' needs a value"), 1},

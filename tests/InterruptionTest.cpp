@@ -277,6 +277,71 @@ TEST(Interruption, SignalsFlushTheRecordOfEveryFileDone) {
 }
 
 // ---------------------------------------------------------------------------
+// Shots killed half-way
+
+// Every file below Dir with its bytes.
+std::map<std::string, std::string> Files(const TTree& T) {
+  std::map<std::string, std::string> R;
+  for (const std::string& E : T.Entries())
+    R[E] = T.Read(E);
+  return R;
+}
+
+// Photos with both kinds of sidecar, each of its own date.
+void BuildShots(const TTree& T, int Shots) {
+  for (int I = 0; I < Shots; ++I) {
+    char Date[32];
+    std::snprintf(Date, sizeof Date, "2001:10:%02d %02d:%02d:00", 1 + I / 600, I / 60 % 10, I % 60);
+    const std::string Name = "p" + std::to_string(1000 + I);
+    T.Put(Name + ".jpg", fixture::JpegWithDateTime(Date));
+    T.Put(Name + ".xmp", "<" + Name + "/>");
+    T.Put(Name + ".jpg.xmp", "<" + Name + ".jpg/>");
+  }
+}
+
+// kill -9 at random moments of rename and copy runs over photos with
+// sidecars. The next run repairs the shot the kill split and does the rest:
+// the tree is then exactly what one uninterrupted run makes of it, every
+// shot whole under one name, nothing lost and no temporary file left.
+TEST(Interruption, KilledShotsAreWholeAfterTheNextRun) {
+  constexpr int Shots = 80;
+  constexpr int Tries = 12;
+  std::mt19937 Rng(std::random_device{}());
+  int Kills = 0;
+  int Split = 0;
+  for (const bool CopyMode : {false, true}) {
+    const std::vector<std::string> Args =
+        CopyMode ? std::vector<std::string>{"/c", "*.jpg"} : std::vector<std::string>{"*.jpg"};
+    TTree Reference;
+    BuildShots(Reference, Shots);
+    const auto Start = Clock::now();
+    ASSERT_EQ(Reference.Run(Args).ExitStatus, 0);
+    const auto Whole = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - Start).count();
+    const auto Expected = Files(Reference);
+    for (int Try = 0; Try < Tries; ++Try) {
+      TTree T;
+      BuildShots(T, Shots);
+      const int64_t At = std::uniform_int_distribution<int64_t>(0, Whole)(Rng);
+      const std::string Label =
+          std::string(CopyMode ? "copy" : "rename") + ", killed after " + std::to_string(At) + " us";
+      {
+        TChild C(Args, T.Path(), TChild::TOutput::Pipe);
+        std::this_thread::sleep_for(std::chrono::microseconds(At));
+        C.Kill(SIGKILL);
+        C.Wait();
+        Kills += C.Killed ? 1 : 0;
+      }
+      const runner::TRunResult R = T.Run(Args);
+      EXPECT_EQ(R.ExitStatus, 0) << Label << "\n" << R.Out;
+      Split += R.Out.find(" that an interrupted run left split") != std::string::npos ? 1 : 0;
+      ASSERT_EQ(Files(T), Expected) << Label << "\n" << R.Out;
+    }
+  }
+  RecordProperty("Kills", Kills);
+  RecordProperty("SplitShotsRepaired", Split);
+}
+
+// ---------------------------------------------------------------------------
 // A reader that goes away
 
 // "| head -1": the reader leaves after one line; the run still does every

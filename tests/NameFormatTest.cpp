@@ -250,6 +250,8 @@ std::string AsRealRun(const std::string& Preview) {
     const size_t End = Preview.find('\n', At);
     std::string Line = Preview.substr(At, End - At);
     At = End + 1;
+    if (!Line.empty() && Line.back() == '\r')
+      Line.pop_back();
     if (const size_t Arrow = Line.find(" -> "); Arrow != std::string::npos)
       Line = (Line.starts_with("  ") ? "  " : "") + Line.substr(Arrow + 4);
     if (const size_t Would = Line.find(" would be "); Would != std::string::npos)
@@ -306,6 +308,25 @@ TEST(Into, CopiesOffACardOnceAndThePreviewForeseesIt) {
   const auto Again = T.Run(Args);
   EXPECT_NE(Again.Out.find("is already copied to"), std::string::npos) << Again.Out;
   EXPECT_EQ(T.Entries(), Entries);
+}
+
+// A run into date folders is undone like any other: the files go back
+// where they were, and nothing else changes.
+TEST(Into, UndoBringsTheShotsBack) {
+  TTree T;
+  T.Put("IMG_1.jpg", P);
+  T.Put("IMG_1.xmp", "x");
+  T.Put("b.jpg", Q);
+  const auto Before = T.Entries();
+  ASSERT_EQ(T.Run({"--into=lib/%Y/%m", "*.jpg"}).ExitStatus, 0);
+  ASSERT_NE(T.Entries(), Before);
+  const auto Undo = T.Run({"--undo"});
+  EXPECT_EQ(Undo.ExitStatus, 0) << Undo.Out;
+  std::vector<std::string> After = T.Entries();
+  std::erase_if(After, [](const std::string& E) { return E.starts_with("lib/"); });
+  EXPECT_EQ(After, Before) << Undo.Out;
+  EXPECT_EQ(T.Read("IMG_1.jpg"), P);
+  EXPECT_EQ(T.Read("IMG_1.xmp"), "x");
 }
 
 } // namespace into

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
-# bash completion for snapstamp: the options, the date tags after --date and
-# folders after -C.
+# bash completion for snapstamp: the options, the date tags after --date,
+# folders after -C and journals after --undo=.
 # Installed as share/bash-completion/completions/snapstamp.
 
 # The tags that hold a date and time: the only ones --date takes.
@@ -17,7 +17,7 @@ _snapstamp() {
     fi
   done
   # "=" breaks words: "--date=Da" arrives as "--date" "=" "Da".
-  if [[ $cur == = && ($prev == --date || $prev == --directory || $prev == --into) ]]; then
+  if [[ $cur == = && ($prev == --date || $prev == --directory || $prev == --into || $prev == --undo) ]]; then
     cur=
   elif [[ $prev == = && $COMP_CWORD -ge 2 ]]; then
     prev=${COMP_WORDS[COMP_CWORD - 2]}
@@ -49,11 +49,13 @@ _snapstamp() {
   --directory=* | --into=*)
     COMPREPLY=($(compgen -P "${cur%%=*}=" -d -- "${cur#*=}"))
     ;;
+  --undo=*)
+    COMPREPLY=($(compgen -P --undo= -f -- "${cur#--undo=}"))
+    ;;
   -*)
     COMPREPLY=($(compgen -W "-i --info -c --copy -r --recursive -s --suffix -t --tag= -n --dry-run
-      -o --original --date= -k --keep-going --no-sidecars --no-pairs -v --verbose -q --quiet --no-progress --format= --shift= --into= -C
-      --directory= -h
-      --help -V --version --" \
+      -o --original --date= -k --keep-going --no-sidecars --no-pairs -v --verbose -q --quiet --no-progress
+      --format= --shift= --into= --no-journal --undo --undo= -C --directory= -h --help -V --version --" \
       -- "$cur"))
     [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
     ;;

@@ -38,6 +38,10 @@ bool SameFileName(std::string_view A, std::string_view B) { return A == B; }
 std::string NameAsCreated(std::string_view Name) { return std::string(Name); }
 std::string FileNameKey(std::string_view Name) { return std::string(Name); }
 
+std::string_view RootOf(std::string_view Name) noexcept {
+  return Name.substr(0, !Name.empty() && Name.front() == '/' ? 1 : 0);
+}
+
 std::string JoinPath(std::string_view Dir, std::string_view Name) {
   std::string R(Dir);
   if (R.empty() || R.back() != '/')

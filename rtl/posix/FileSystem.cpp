@@ -318,6 +318,10 @@ bool SetCurrentDir(const std::string& Dir, std::string& Reason) {
   return false;
 }
 
+std::string FullName(const std::string& Name) {
+  return RootOf(Name).empty() ? JoinPath(GetCurrentDir(), Name) : Name;
+}
+
 bool FileExists(const std::string& Name) {
   struct stat St {};
   return ::stat(Name.c_str(), &St) == 0 && S_ISREG(St.st_mode);

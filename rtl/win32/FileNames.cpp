@@ -72,6 +72,15 @@ std::string NameAsCreated(std::string_view Name) {
 }
 std::string FileNameKey(std::string_view Name) { return FoldName(Name); }
 
+std::string_view RootOf(std::string_view Name) noexcept {
+  const auto IsDelim = [](char C) { return C == '\\' || C == '/'; };
+  if (Name.size() >= 3 && Name[1] == ':' && IsDelim(Name[2]))
+    return Name.substr(0, 3);
+  if (Name.size() >= 3 && IsDelim(Name[0]) && IsDelim(Name[1]) && !IsDelim(Name[2]))
+    return Name.substr(0, 2);
+  return {};
+}
+
 std::string JoinPath(std::string_view Dir, std::string_view Name) {
   std::string R(Dir);
   if (R.empty() || R.back() != '\\')

@@ -189,6 +189,21 @@ bool SetCurrentDir(const std::string& Dir, std::string& Reason) {
   return false;
 }
 
+std::string FullName(const std::string& Name) {
+  const std::wstring Wide = WideText(Name);
+  std::wstring Buf(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD N = ::GetFullPathNameW(Wide.c_str(), static_cast<DWORD>(Buf.size()), Buf.data(), nullptr);
+    if (N == 0)
+      return Name;
+    if (N < Buf.size()) {
+      Buf.resize(N);
+      return Utf8Text(Buf);
+    }
+    Buf.resize(N);
+  }
+}
+
 bool FileExists(const std::string& Name) {
   DWORD Attributes = 0;
   return FindEntry(Name, Attributes) && (Attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+// The record a real run keeps of its moves, so that a killed run can be
+// finished and any run undone. A shot's lines are written before its
+// first move, together with the done marks of the shot before: one
+// write() per shot, and nothing is flushed. JournalText.h has the format.
+#pragma once
+
+#include "FileOps.h"
+#include "JournalText.h"
+#include "rtl/Exceptions.h"
+#include "rtl/StateFiles.h"
+
+#include <string>
+#include <vector>
+
+namespace app {
+
+// The journal cannot be written: the run stops before the shot it was
+// about to begin, so that no move goes unrecorded.
+class EJournal : public rtl::Exception {
+public:
+  using rtl::Exception::Exception;
+  const char* ClassName() const noexcept override { return "EJournal"; }
+};
+
+class TJournal {
+public:
+  explicit TJournal(TRunKind AKind) : Kind(AKind) {}
+  ~TJournal() = default;
+  TJournal(const TJournal&) = delete;
+  TJournal& operator=(const TJournal&) = delete;
+
+  // Records a shot's moves before any of them happens; raises EJournal.
+  void BeginShot(const std::vector<TMove>& Moves, bool Copy);
+  void BeginShot(TJournalShot Shot);
+  // The move of the current shot that starts from OldName is done.
+  void Carried(const std::string& OldName);
+  // Writes what is pending and the end line; the journal is closed.
+  void End();
+  // The file, once the first shot has opened it.
+  const std::string& FileName() const noexcept { return Name; }
+
+private:
+  bool WriteRenames(const std::vector<TMove>& Moves);
+  void RememberShot(const std::vector<std::string_view>& OldNames);
+  void Open(const std::string& ForFolder);
+  void Write(std::string_view Text);
+  static bool RelativeToFolder(TJournalShot& Shot, const std::string& Prefix);
+  static std::string FolderFor(const TJournalShot& Shot);
+
+  TRunKind Kind;
+  rtl::TAppendFile File;
+  std::string Name;
+  std::string Folder;               // the folder every name of the journal lies below
+  std::string FolderPrefix;         // Folder with its separator
+  std::vector<std::string> ShotOld; // the current shot's old names, in order
+  std::string Pending;              // done marks not yet written
+  std::string Lines;                // the next write, its room kept between shots
+};
+
+} // namespace app

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+// Where the journals lie and which of them belongs to which folder. A
+// journal's file name is the time of its run, the run's process id and a
+// hash of its folder: names sort by time, and the journals of one folder
+// are found without opening the others.
+#pragma once
+
+#include "JournalText.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// The state folder keeps this many journals; older finished ones go.
+inline constexpr size_t JournalsKept = 50;
+
+// The folder the journals are kept in, or empty when the environment names
+// none.
+std::string JournalFolder();
+
+// The name of a new journal of a run in Folder.
+std::string NewJournalName(const std::string& Folder);
+
+// The journals of Folder, newest first, with their folder part.
+std::vector<std::string> JournalsOf(const std::string& Folder);
+
+// A journal read whole (its size capped): nothing, with Why, when it
+// cannot be read or is no journal of its own folder.
+std::optional<TJournalRecord> ReadJournal(const std::string& Name, std::string& Why);
+
+// Whether the journal's last line closes it: "end" or "undone".
+bool JournalClosed(const std::string& Name);
+
+// Removes the oldest finished journals beyond JournalsKept.
+void PruneJournals(const std::string& Store);
+
+} // namespace app

@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: MIT
+// The text of a run's journal: what its lines say and how they are read
+// back. A journal is input like any file: a cut or hostile one is refused
+// with a reason, never followed outside the folder it names.
+//
+//   snapstamp journal 1
+//   folder<TAB>FOLDER             absolute; every name lies below it
+//   start<TAB>START               the run's start folder, FOLDER or below it
+//   run<TAB>rename|copy|undo
+//   shot                          the moves of one shot follow, photo first
+//   R<TAB>OLD<TAB>NEW             a rename, written before it happens
+//   C<TAB>OLD<TAB>NEW<TAB>SIZE<TAB>TIME   a copy; the copy keeps the original's
+//                                 size and modification time, taken here
+//   X<TAB>NAME<TAB>SIZE<TAB>TIME  (undo) a copy removed while unchanged
+//   done<TAB>K                    move K (0: the photo) of the last shot is done
+//   end                           the run is over
+//   undone                        a later --undo reverted the run
+//
+// Names are relative to the folder, their parts separated by the
+// platform's separator; tab, line ends, backslash and other control bytes
+// are escaped (\t \n \r \\ \xHH).
+#pragma once
+
+#include "rtl/StateFiles.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace app {
+
+enum class TJournalOp : uint8_t { Rename, Copy, Remove };
+
+struct TJournalMove {
+  TJournalOp Op = TJournalOp::Rename;
+  std::string OldName; // Remove: the copy to remove
+  std::string NewName; // empty for Remove
+  rtl::TFileStamp Stamp;
+  bool Done = false;
+};
+using TJournalShot = std::vector<TJournalMove>;
+
+enum class TRunKind : uint8_t { Rename, Copy, Undo };
+
+// A journal as read back: names absolute, below Folder.
+struct TJournalRecord {
+  std::string Folder;
+  std::string Start;
+  TRunKind Kind = TRunKind::Rename;
+  std::vector<TJournalShot> Shots;
+  bool Ended = false;
+  bool Undone = false;
+};
+
+inline constexpr std::string_view JournalMagic = "snapstamp journal 1";
+
+std::string EscapeName(std::string_view Name);
+void AppendEscaped(std::string& Out, std::string_view Name);
+
+// The first lines of a journal.
+std::string JournalHeader(std::string_view Folder, std::string_view Start, TRunKind Kind);
+// A shot's lines; its names relative to the folder already.
+void AppendShot(std::string& Out, const TJournalShot& Shot);
+void AppendDone(std::string& Out, size_t Index);
+
+// Whether Rel names an entry below a folder: parts neither empty, "." nor
+// "..", and none holding a separator or a drive colon.
+bool StaysInside(std::string_view Rel);
+
+// Reads a journal's text. A last line without its line end was cut and
+// does not count. Nothing, with the reason in Why, for text that is no
+// journal or names anything outside its folder.
+std::optional<TJournalRecord> ReadJournalText(std::string_view Text, std::string& Why);
+
+} // namespace app

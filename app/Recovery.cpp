@@ -1,0 +1,186 @@
+// SPDX-License-Identifier: MIT
+#include "Recovery.h"
+
+#include "JournalStore.h"
+#include "ProcessFile.h"
+#include "RunState.h"
+#include "Settings.h"
+#include "rtl/Console.h"
+#include "rtl/FileNames.h"
+#include "rtl/FileSystem.h"
+
+#include <algorithm>
+
+namespace app {
+
+namespace {
+
+enum class TMoveState : uint8_t {
+  Done,
+  NotDone,
+  Blocked, // not done, and its new name is taken
+  Gone,    // neither name holds the file: nothing to move
+};
+
+TMoveState StateOnDisk(const TJournalMove& M) {
+  const bool Old = rtl::EntryExists(M.OldName);
+  if (M.Op == TJournalOp::Remove)
+    return Old ? TMoveState::NotDone : TMoveState::Done;
+  const bool New = rtl::EntryExists(M.NewName);
+  // A copy is given its name only once it is complete.
+  if (New && (!Old || M.Op == TJournalOp::Copy))
+    return TMoveState::Done;
+  if (Old)
+    return New ? TMoveState::Blocked : TMoveState::NotDone;
+  return TMoveState::Gone;
+}
+
+rtl::TFileOpResult Forward(const TJournalMove& M) {
+  switch (M.Op) {
+  case TJournalOp::Rename:
+    return rtl::RenameFile(M.OldName, M.NewName);
+  case TJournalOp::Copy:
+    return rtl::CopyFile(M.OldName, M.NewName);
+  default:
+    return RemoveUnchanged(M.OldName, M.Stamp);
+  }
+}
+
+rtl::TFileOpResult Backward(const TJournalMove& M) {
+  switch (M.Op) {
+  case TJournalOp::Rename:
+    return rtl::RenameFile(M.NewName, M.OldName);
+  case TJournalOp::Copy:
+    return RemoveUnchanged(M.NewName, M.Stamp);
+  default:
+    return {rtl::TFileOpStatus::Failed, "a removed copy cannot come back"};
+  }
+}
+
+std::string Why(const TJournalMove& M, const rtl::TFileOpResult& R) {
+  const std::string& Name = R.Status == rtl::TFileOpStatus::TargetExists ? M.OldName : M.NewName;
+  return rtl::FileAndReason(RelativeName(Name.empty() ? M.OldName : Name),
+                            R.Status == rtl::TFileOpStatus::TargetExists ? "the name is taken" : R.Reason);
+}
+
+// Carries out the moves not done; false, with Reason, at the first that fails.
+bool Finish(TJournalShot& Shot, const std::vector<TMoveState>& States, std::string& Reason) {
+  for (size_t I = 0; I < Shot.size(); ++I) {
+    if (States[I] == TMoveState::Blocked) {
+      Reason = rtl::FileAndReason(RelativeName(Shot[I].NewName), "the name is taken");
+      return false;
+    }
+    if (States[I] != TMoveState::NotDone)
+      continue;
+    const rtl::TFileOpResult R = Forward(Shot[I]);
+    if (R.Status != rtl::TFileOpStatus::Done) {
+      Reason = Why(Shot[I], R);
+      return false;
+    }
+    Shot[I].Done = true;
+  }
+  return true;
+}
+
+// Takes back the moves done, the last first.
+bool RollBack(TJournalShot& Shot, std::string& Reason) {
+  for (size_t I = Shot.size(); I-- > 0;) {
+    if (!Shot[I].Done)
+      continue;
+    const rtl::TFileOpResult R = Backward(Shot[I]);
+    if (R.Status != rtl::TFileOpStatus::Done) {
+      Reason = Why(Shot[I], R);
+      return false;
+    }
+    Shot[I].Done = false;
+  }
+  return true;
+}
+
+} // namespace
+
+rtl::TFileOpResult RemoveUnchanged(const std::string& Name, const rtl::TFileStamp& Stamp) {
+  if (rtl::StampOf(Name) != Stamp)
+    return {rtl::TFileOpStatus::Failed, "it changed since it was copied"};
+  rtl::TFileOpResult R;
+  if (!rtl::RemoveFile(Name, R.Reason))
+    R.Status = rtl::TFileOpStatus::Failed;
+  return R;
+}
+
+TRepairResult RepairShot(TJournalShot& Shot) {
+  std::vector<TMoveState> States;
+  for (TJournalMove& M : Shot) {
+    States.push_back(StateOnDisk(M));
+    M.Done = States.back() == TMoveState::Done;
+  }
+  const auto Count = [&](TMoveState S) { return std::count(States.begin(), States.end(), S); };
+  if (Count(TMoveState::Done) == 0 || Count(TMoveState::NotDone) + Count(TMoveState::Blocked) == 0)
+    return {};
+  // A removal cannot be taken back: an undo's shot always goes forward.
+  const bool Forwards =
+      States[0] == TMoveState::Done ||
+      std::any_of(Shot.begin(), Shot.end(), [](const TJournalMove& M) { return M.Op == TJournalOp::Remove; });
+  TRepairResult R;
+  if (Forwards && Finish(Shot, States, R.Reason))
+    return {TShotRepair::Finished, {}};
+  std::string BackReason;
+  if (RollBack(Shot, BackReason))
+    return {TShotRepair::RolledBack, {}};
+  return {TShotRepair::Stuck, R.Reason.empty() ? BackReason : R.Reason + "; " + BackReason};
+}
+
+namespace {
+
+void Report(const TJournalShot& Shot, const TRepairResult& R) {
+  const std::string Photo = RelativeName(Shot.front().OldName);
+  const std::string Split = " that an interrupted run left split";
+  switch (R.Repair) {
+  case TShotRepair::Finished:
+    rtl::WriteLine("Finished the shot of " + Photo + Split);
+    break;
+  case TShotRepair::RolledBack:
+    rtl::WriteLine("Rolled back the shot of " + Photo + Split);
+    break;
+  case TShotRepair::Stuck:
+    ++RunState.Failures;
+    rtl::WriteLine("Error, can't finish or roll back the shot of " + Photo + Split + ": " + R.Reason);
+    break;
+  default:
+    break;
+  }
+}
+
+void RecoverJournal(const std::string& Name) {
+  rtl::TAppendFile File;
+  std::string Why;
+  if (File.Open(Name, Why) != rtl::TAppendFile::TOpen::Opened)
+    return; // a run still under way, or no access: not this run's to repair
+  std::optional<TJournalRecord> Record = ReadJournal(Name, Why);
+  // An empty journal is one a run has just created, or one that never
+  // recorded a move.
+  if (Record ? !rtl::SameFileName(Record->Start, Settings.StartDir) || Record->Ended : Why.empty())
+    return;
+  std::string Lines;
+  if (!Record) {
+    ++RunState.Failures;
+    rtl::WriteLine("Error, can't recover the interrupted run of journal " + rtl::FileAndReason(Name, Why));
+  } else if (!Record->Shots.empty()) {
+    TJournalShot& Shot = Record->Shots.back();
+    Report(Shot, RepairShot(Shot));
+    for (size_t I = 0; I < Shot.size(); ++I)
+      if (Shot[I].Done)
+        AppendDone(Lines, I);
+  }
+  File.Append(Lines + "end\n", Why);
+}
+
+} // namespace
+
+void RecoverInterruptedRuns() {
+  for (const std::string& Name : JournalsOf(Settings.StartDir))
+    if (!JournalClosed(Name))
+      RecoverJournal(Name);
+}
+
+} // namespace app

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+// Files a program keeps between its runs in its state folder: where that
+// folder is, and the few operations a record of runs needs there.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace rtl {
+
+// The state folder of the program App: $XDG_STATE_HOME/App, else
+// $HOME/.local/state/App (an XDG_STATE_HOME that is not absolute is
+// ignored); on Windows %LOCALAPPDATA%\App. Empty when the environment
+// names no such place.
+std::string StateFolder(const std::string& App);
+
+// Creates Dir and the folders missing on the way to it, readable by the
+// user alone. False, with the system's words in Reason, when Dir does not
+// exist afterwards.
+bool MakePrivateFolders(const std::string& Dir, std::string& Reason);
+
+// A name no other run of the program takes: the UTC time to the
+// nanosecond, "20261213T063000.123456789Z", then "-" and the process id.
+// Names made later sort after earlier ones.
+std::string UniqueTimeName();
+
+// A file opened for appending, created when missing. While it is open no
+// other process can open it this way (a lock on POSIX, the share mode on
+// Windows). Every Append is one write() call, so whatever a returned call
+// wrote survives the process being killed; nothing is flushed to disk.
+class TAppendFile {
+public:
+  TAppendFile() = default;
+  ~TAppendFile() { Close(); }
+  TAppendFile(const TAppendFile&) = delete;
+  TAppendFile& operator=(const TAppendFile&) = delete;
+
+  enum class TOpen : uint8_t { Opened, InUse, Failed };
+  // Opens Name (closing what was open); Reason says why it failed. A New
+  // file must not exist yet; it waits for a process that only looks at it.
+  TOpen Open(const std::string& Name, std::string& Reason, bool New = false);
+  bool IsOpen() const noexcept { return Handle != -1; }
+  // Writes all of Bytes at the end of the file; false with Reason if not.
+  bool Append(std::string_view Bytes, std::string& Reason);
+  void Close() noexcept;
+
+private:
+  intptr_t Handle = -1;
+};
+
+// Removes the file Name; false, with the system's words in Reason, when
+// it cannot.
+bool RemoveFile(const std::string& Name, std::string& Reason);
+
+// What tells an unchanged file from a changed one: its size and its
+// modification time (in the platform's own unit).
+struct TFileStamp {
+  int64_t Size = 0;
+  int64_t ModTime = 0;
+  bool operator==(const TFileStamp&) const = default;
+};
+// The stamp of the regular file Name (a link is not followed), or nothing
+// when there is none.
+std::optional<TFileStamp> StampOf(const std::string& Name);
+
+} // namespace rtl

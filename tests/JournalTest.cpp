@@ -1,0 +1,384 @@
+// SPDX-License-Identifier: MIT
+// The journal through the real executable: --undo takes runs back to the
+// exact tree they started from, never replacing anything; a run repairs
+// the shot a killed run left split; the state folder is pruned; and a run
+// that cannot keep its journal changes nothing.
+#include "AppTestTree.h"
+#include "ExifFixture.h"
+#include "Platform.h"
+#include "ScratchState.h"
+#include "app/JournalText.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+using apptest::TTree;
+namespace fs = std::filesystem;
+
+const std::string Photo = fixture::JpegWithDateTime("2001:10:05 12:34:56");
+const std::string Photo2 = fixture::JpegWithDateTime("2002:02:02 02:02:02");
+const std::string D = " 2001-10-05 12-34-56";
+const std::string Preview = " file(s) would be restored (dry run: nothing was changed).\n";
+
+using TFiles = std::map<std::string, std::string>;
+
+// Every file below the root with its bytes.
+TFiles Contents(const TTree& T) {
+  TFiles R;
+  for (const std::string& E : T.Entries())
+    if (E.back() != '/')
+      R[E] = T.Read(E);
+  return R;
+}
+
+// Shots of every shape: sidecars of both kinds, a photo without any, two
+// photos sharing a date, a subfolder, a file that is no photo.
+TFiles Library() {
+  TFiles F{{"a.jpg", Photo},     {"a.xmp", "<a/>"},         {"a.jpg.xmp", "<a.jpg/>"},
+           {"b.JPG", Photo2},    {"b.XMP", "<b/>"},         {"c.jpg", Photo},
+           {"sub/d.jpg", Photo}, {"sub/d.jpg.xmp", "<d/>"}, {"notes.txt", "notes"}};
+  if (!platform::Windows)
+    F["odd\tname\\\n.jpg"] = Photo2; // a journal line must not break on it
+  return F;
+}
+
+void Build(const TTree& T, const TFiles& Files) {
+  for (const auto& [Name, Bytes] : Files)
+    T.Put(Name, Bytes);
+}
+
+// A folder of its own for the program's state while the object lives.
+class TState {
+public:
+  TState() : Own(Tree.Path()) {}
+  // The journals, oldest first.
+  std::vector<fs::path> Journals() const {
+    std::vector<fs::path> R;
+    if (fs::exists(Tree.Path() / "snapstamp"))
+      for (const auto& E : fs::directory_iterator(Tree.Path() / "snapstamp"))
+        R.push_back(E.path());
+    std::sort(R.begin(), R.end());
+    return R;
+  }
+  fs::path Store() const { return Tree.Path() / "snapstamp"; }
+
+private:
+  TTree Tree;
+  apptest::TOwnStateFolder Own;
+};
+
+std::string Undoing(const fs::path& Journal) {
+  return "Undoing the run of journal " + Journal.string() + platform::Eol;
+}
+
+// ---------------------------------------------------------------------------
+// Undo
+
+TEST(Undo, ReturnsEveryKindOfRunToItsStartingTree) {
+  const struct {
+    const char* Label;
+    std::vector<std::vector<std::string>> Runs;
+  } Cases[] = {
+      {"rename", {{"*.jpg"}}},
+      {"recursive rename with a tag as suffix", {{"/r", "/s", "/t:x", "*.jpg"}}},
+      {"copy", {{"/c", "/r", "*.jpg"}}},
+      {"one file", {{"a.jpg"}}},
+      {"copy, then rename the originals", {{"/c", "/t:copy", "*.jpg"}, {"/r", "*.jpg"}}},
+      {"rename one, then copy the others", {{"a.jpg"}, {"/c", "/t:y", "*.jpg"}}},
+  };
+  for (const auto& C : Cases) {
+    TState State;
+    TTree T;
+    Build(T, Library());
+    const TFiles Before = Contents(T);
+    for (const auto& Args : C.Runs)
+      ASSERT_EQ(T.Run(Args).ExitStatus, 0) << C.Label;
+    ASSERT_NE(Contents(T), Before) << C.Label;
+    const TFiles Done = Contents(T);
+    const runner::TRunResult P = T.Run({"-n", "--undo"});
+    EXPECT_EQ(P.ExitStatus, 0) << C.Label << P.Out;
+    EXPECT_EQ(Contents(T), Done) << C.Label << ": the preview changed something";
+    for (size_t Run = 0; Run < C.Runs.size(); ++Run) {
+      const runner::TRunResult R = T.Run({"--undo"});
+      EXPECT_EQ(R.ExitStatus, 0) << C.Label << R.Out;
+    }
+    EXPECT_EQ(Contents(T), Before) << C.Label;
+  }
+}
+
+TEST(Undo, ShowsWhatItDoesAndGoesOneRunFurtherBackEachTime) {
+  TState State;
+  TTree T;
+  Build(T, {{"a.jpg", Photo}, {"a.xmp", "<a/>"}});
+  ASSERT_EQ(T.Run({"*.jpg"}).ExitStatus, 0);
+  T.Put("b.jpg", Photo2);
+  ASSERT_EQ(T.Run({"*.jpg"}).ExitStatus, 0);
+  const std::vector<fs::path> J = State.Journals();
+  ASSERT_EQ(J.size(), 2U);
+  const std::string B = "b 2002-02-02 02-02-02.jpg";
+
+  const runner::TRunResult P = T.Run({"-n", "--undo"});
+  EXPECT_EQ(P.Out, Undoing(J[1]) + platform::Lines(B + " -> b.jpg\n       1" + Preview));
+  // An older run by its journal's name, then the newest one left.
+  const runner::TRunResult Older = T.Run({"--undo=" + J[0].filename().string()});
+  EXPECT_EQ(Older.Out, Undoing(J[0]) + platform::Lines("a" + D + ".jpg -> a.jpg\na" + D +
+                                                       ".xmp -> a.xmp\n       2 file(s) restored.\n"));
+  const runner::TRunResult Newer = T.Run({"--undo"});
+  EXPECT_EQ(Newer.Out, Undoing(J[1]) + platform::Lines(B + " -> b.jpg\n       1 file(s) restored.\n"));
+  EXPECT_EQ(Contents(T), (TFiles{{"a.jpg", Photo}, {"a.xmp", "<a/>"}, {"b.jpg", Photo2}}));
+  const runner::TRunResult None = T.Run({"--undo"});
+  EXPECT_EQ(None.Out, platform::Lines("Error, can't undo: no finished run of this folder is left to undo\n"));
+  EXPECT_EQ(None.ExitStatus, 1);
+  // The undo runs keep journals of their own, which are never undone.
+  EXPECT_EQ(State.Journals().size(), 4U);
+}
+
+// A run on files outside its start folder is undone from where it started.
+TEST(Undo, ARunOnFilesOutsideItsFolderIsUndoneFromWhereItStarted) {
+  TState State;
+  TTree T;
+  Build(T, {{"a.jpg", Photo}, {"a.xmp", "<a/>"}, {"in/b.jpg", Photo2}});
+  const TFiles Before = Contents(T);
+  ASSERT_EQ(T.Run({"-C", "in", platform::Path("../a.jpg")}).ExitStatus, 0);
+  ASSERT_TRUE(fs::exists(T.Path() / ("a" + D + ".xmp")));
+  EXPECT_EQ(T.Run({"--undo"}).ExitStatus, 1);
+  EXPECT_EQ(T.RunIn("in", {"--undo"}).ExitStatus, 0);
+  EXPECT_EQ(Contents(T), Before);
+}
+
+// Whatever appeared or changed since the run stays; the rest is undone.
+TEST(Undo, NeverReplacesNorRemovesAChangedCopyAndUndoesTheRest) {
+  TState State;
+  TTree T;
+  Build(T, {{"a.jpg", Photo}, {"a.xmp", "<a/>"}, {"b.jpg", Photo2}, {"c.jpg", Photo2}});
+  ASSERT_EQ(T.Run({"/c", "b.jpg"}).ExitStatus, 0);
+  ASSERT_EQ(T.Run({"/c", "/t:c", "c.jpg"}).ExitStatus, 0);
+  ASSERT_EQ(T.Run({"a.jpg"}).ExitStatus, 0);
+  T.Put("a.jpg", "a newcomer");
+  T.Put("b 2002-02-02 02-02-02.jpg", Photo2 + "edited");
+  fs::remove(T.Path() / "c 2002-02-02 02-02-02.jpg");
+
+  const runner::TRunResult A = T.Run({"--undo"});
+  EXPECT_EQ(A.ExitStatus, 1);
+  EXPECT_NE(
+      A.Out.find(platform::Lines("Error, can't rename a" + D + ".jpg back to a.jpg: the name is taken\n")),
+      std::string::npos)
+      << A.Out;
+  EXPECT_NE(A.Out.find(platform::Lines("a" + D + ".xmp -> a.xmp\n       1 file(s) restored.\n")),
+            std::string::npos)
+      << A.Out;
+  const runner::TRunResult C = T.Run({"--undo"}); // a copy removed since: nothing left to do
+  EXPECT_EQ(C.ExitStatus, 0) << C.Out;
+  const runner::TRunResult B = T.Run({"--undo"});
+  EXPECT_EQ(B.ExitStatus, 1);
+  EXPECT_NE(
+      B.Out.find(platform::Lines("Error, can't remove the copy b 2002-02-02 02-02-02.jpg: it changed since "
+                                 "it was copied\n")),
+      std::string::npos)
+      << B.Out;
+  EXPECT_EQ(Contents(T), (TFiles{{"a.jpg", "a newcomer"},
+                                 {"a" + D + ".jpg", Photo},
+                                 {"a.xmp", "<a/>"},
+                                 {"b.jpg", Photo2},
+                                 {"b 2002-02-02 02-02-02.jpg", Photo2 + "edited"},
+                                 {"c.jpg", Photo2}}));
+}
+
+// A journal is input: one that names anything outside its folder is
+// refused whole, and nothing is touched.
+TEST(Undo, RefusesAJournalWhoseNamesLeaveItsFolder) {
+  TState State;
+  TTree T;
+  Build(T, {{"in/a 1.jpg", Photo}, {"victim.jpg", "keep me"}});
+  const TFiles Before = Contents(T);
+  const std::string Up = platform::Path("../");
+  const struct {
+    std::string Old, New;
+  } Moves[] = {
+      {Up + "escaped.jpg", "a 1.jpg"},                    // undo would take a file out
+      {"a.jpg", Up + "victim.jpg"},                       // or bring one in
+      {platform::Path("x/../../escaped.jpg"), "a 1.jpg"}, // through a part
+      {T.Abs("escaped.jpg"), "a 1.jpg"},                  // by an absolute name
+  };
+  fs::create_directories(State.Store());
+  for (const auto& M : Moves) {
+    std::string Text = app::JournalHeader(T.Abs("in"), T.Abs("in"), app::TRunKind::Rename);
+    app::AppendShot(Text, {app::TJournalMove{app::TJournalOp::Rename, M.Old, M.New, {}, false}});
+    app::AppendDone(Text, 0);
+    const fs::path Journal = State.Store() / "hostile.journal";
+    std::ofstream(Journal, std::ios::binary) << Text << "end\n";
+    const runner::TRunResult R = T.Run({"--undo=" + Journal.string()});
+    EXPECT_EQ(R.ExitStatus, 1) << M.Old;
+    EXPECT_EQ(
+        R.Out.rfind("Error, can't undo the run of journal " + Journal.string() + ": a name leaves the folder",
+                    0),
+        0U)
+        << R.Out;
+    EXPECT_EQ(Contents(T), Before) << M.Old;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Recovery
+
+// The moves of the journal's first shot: relative old and new names.
+std::vector<std::pair<std::string, std::string>> ShotMoves(const std::string& Journal) {
+  std::vector<std::pair<std::string, std::string>> R;
+  std::istringstream In(Journal);
+  for (std::string Line; std::getline(In, Line);)
+    if (Line.rfind("R\t", 0) == 0 || Line.rfind("C\t", 0) == 0) {
+      const size_t Tab = Line.find('\t', 2);
+      R.emplace_back(Line.substr(2, Tab - 2), Line.substr(Tab + 1, Line.find('\t', Tab + 1) - Tab - 1));
+    }
+  return R;
+}
+
+// A run killed after Done of its shot's moves: the journal holds the shot's
+// lines and nothing after; the tree has the first Done moves carried out.
+// The next run makes the shot whole, and an undo then returns the tree to
+// where it started.
+TEST(Recovery, MakesTheShotWholeWhereverTheRunWasKilled) {
+  const TFiles Start{{"p.jpg", Photo}, {"p.xmp", "<p/>"}, {"p.jpg.xmp", "<p.jpg/>"}, {"q.jpg", Photo2}};
+  const std::string Finished = "Finished the shot of p.jpg that an interrupted run left split";
+  for (const bool Copy : {false, true})
+    for (size_t Done = 0; Done <= 3; ++Done) {
+      const std::string Label =
+          std::string(Copy ? "copy" : "rename") + ", moves done: " + std::to_string(Done);
+      TState State;
+      TTree T;
+      Build(T, Start);
+      ASSERT_EQ(T.Run(Copy ? std::vector<std::string>{"/c", "p.jpg"} : std::vector<std::string>{"p.jpg"})
+                    .ExitStatus,
+                0);
+      const TFiles Whole = Contents(T);
+      const fs::path Journal = State.Journals().at(0);
+      const std::string Text = TTree::ReadFile(Journal);
+      const auto Moves = ShotMoves(Text);
+      ASSERT_EQ(Moves.size(), 3U) << Text;
+      std::ofstream(Journal, std::ios::binary | std::ios::trunc) << Text.substr(0, Text.find("done\t"));
+      for (size_t I = Done; I < Moves.size(); ++I)
+        Copy ? (void)fs::remove(T.Path() / Moves[I].second)
+             : fs::rename(T.Path() / Moves[I].second, T.Path() / Moves[I].first);
+
+      const runner::TRunResult R = T.Run({"*.none"});
+      const bool Split = Done != 0 && Done != 3;
+      EXPECT_EQ(R.Out.rfind(platform::Lines(Finished + "\n"), 0) == 0, Split) << Label << ": " << R.Out;
+      EXPECT_EQ(Contents(T), Done == 0 ? Start : Whole) << Label;
+      EXPECT_TRUE(TTree::ReadFile(Journal).ends_with("end\n")) << Label;
+      EXPECT_EQ(T.Run({"--undo"}).ExitStatus, 0) << Label;
+      EXPECT_EQ(Contents(T), Start) << Label;
+    }
+}
+
+// A name the rest of the shot needs was taken meanwhile: the moves done go
+// back instead.
+TEST(Recovery, RollsBackAShotThatCannotBeFinished) {
+  TState State;
+  TTree T;
+  Build(T, {{"p.jpg", Photo}, {"p.xmp", "<p/>"}});
+  ASSERT_EQ(T.Run({"p.jpg"}).ExitStatus, 0);
+  const fs::path Journal = State.Journals().at(0);
+  const std::string Text = TTree::ReadFile(Journal);
+  std::ofstream(Journal, std::ios::binary | std::ios::trunc) << Text.substr(0, Text.find("done\t"));
+  fs::rename(T.Path() / ("p" + D + ".xmp"), T.Path() / "p.xmp");
+  T.Put("p" + D + ".xmp", "a stranger");
+  const runner::TRunResult R = T.Run({"*.none"});
+  EXPECT_EQ(
+      R.Out.rfind(platform::Lines("Rolled back the shot of p.jpg that an interrupted run left split\n"), 0),
+      0U)
+      << R.Out;
+  EXPECT_EQ(Contents(T), (TFiles{{"p.jpg", Photo}, {"p.xmp", "<p/>"}, {"p" + D + ".xmp", "a stranger"}}));
+}
+
+#ifndef _WIN32
+// A journal without its end line may belong to a run still under way: one
+// that a process holds is left alone.
+TEST(Recovery, LeavesTheJournalOfARunUnderWayAlone) {
+  TState State;
+  TTree T;
+  Build(T, {{"p.jpg", Photo}, {"p.xmp", "<p/>"}});
+  ASSERT_EQ(T.Run({"p.jpg"}).ExitStatus, 0);
+  const fs::path Journal = State.Journals().at(0);
+  const std::string Text = TTree::ReadFile(Journal);
+  const std::string Cut = Text.substr(0, Text.find("done\t"));
+  std::ofstream(Journal, std::ios::binary | std::ios::trunc) << Cut;
+  fs::rename(T.Path() / ("p" + D + ".xmp"), T.Path() / "p.xmp");
+  const TFiles Split = Contents(T);
+  const int Fd = ::open(Journal.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(Fd, 0);
+  ASSERT_EQ(::flock(Fd, LOCK_EX), 0);
+  T.Run({"*.none"});
+  ::close(Fd);
+  EXPECT_EQ(Contents(T), Split);
+  EXPECT_EQ(TTree::ReadFile(Journal), Cut);
+  EXPECT_NE(T.Run({"*.none"}).Out.find("Finished the shot of p.jpg"), std::string::npos);
+}
+#endif
+
+// ---------------------------------------------------------------------------
+// The state folder
+
+TEST(JournalStore, KeepsTheLastFiftyAndEveryUnfinishedOne) {
+  TState State;
+  TTree T;
+  T.Put("a.jpg", Photo);
+  fs::create_directories(State.Store());
+  const auto Old = [&](int I) {
+    return State.Store() /
+           ("20000101T000000." + std::to_string(100000000 + I) + "Z-1-0000000000000000.journal");
+  };
+  const std::string Head =
+      "snapstamp journal 1\nfolder\t" + app::EscapeName(platform::RootPath("x")) + "\nrun\trename\n";
+  std::ofstream(Old(0), std::ios::binary) << Head; // a killed run's, of another folder
+  for (int I = 1; I <= 55; ++I)
+    std::ofstream(Old(I), std::ios::binary) << Head << "end\n";
+  ASSERT_EQ(T.Run({"a.jpg"}).ExitStatus, 0);
+  const std::vector<fs::path> Left = State.Journals();
+  ASSERT_EQ(Left.size(), 51U);
+  EXPECT_EQ(Left[0], Old(0));
+  EXPECT_EQ(Left[1], Old(7));
+  EXPECT_EQ(Left[49], Old(55));
+  EXPECT_NE(TTree::ReadFile(Left[50]).find("a.jpg"), std::string::npos);
+}
+
+TEST(JournalStore, NoJournalWithNoJournalOrADryRun) {
+  TState State;
+  TTree T;
+  Build(T, {{"a.jpg", Photo}, {"b.jpg", Photo2}});
+  EXPECT_EQ(T.Run({"-n", "*.jpg"}).ExitStatus, 0);
+  EXPECT_EQ(T.Run({"--no-journal", "a.jpg"}).ExitStatus, 0);
+  EXPECT_EQ(T.Run({"/i", "b.jpg"}).ExitStatus, 0);
+  EXPECT_TRUE(State.Journals().empty());
+  EXPECT_EQ(T.Run({"--undo"}).ExitStatus, 1);
+  EXPECT_TRUE(fs::exists(T.Path() / ("a" + D + ".jpg")));
+}
+
+// No record, no move: the run stops before its first shot.
+TEST(JournalStore, ARunThatCannotWriteItsJournalChangesNothing) {
+  TTree T;
+  Build(T, {{"a.jpg", Photo}, {"a.xmp", "<a/>"}});
+  TTree StateParent;
+  StateParent.Put("state", "a file, not a folder");
+  apptest::TOwnStateFolder Own(StateParent.Path() / "state");
+  const TFiles Before = Contents(T);
+  const runner::TRunResult R = T.Run({"*.jpg"});
+  EXPECT_EQ(R.ExitStatus, 1);
+  EXPECT_EQ(R.Out.rfind("Error, can't write the journal ", 0), 0U) << R.Out;
+  EXPECT_NE(R.Out.find("(--no-journal runs without one)"), std::string::npos) << R.Out;
+  EXPECT_EQ(Contents(T), Before);
+  EXPECT_EQ(T.Run({"--no-journal", "*.jpg"}).ExitStatus, 0);
+}
+
+} // namespace
