@@ -248,7 +248,9 @@ void AppendShot(std::string& Out, const TJournalShot& Shot) {
   }
 }
 
-void AppendDone(std::string& Out, size_t Index) { Out.append("done\t" + std::to_string(Index) + "\n"); }
+void AppendDone(std::string& Out, size_t Index) {
+  Out.append("done\t").append(std::to_string(Index)).append("\n");
+}
 
 bool StaysInside(std::string_view Rel) {
   if (Rel.empty() || Rel.find('\0') != std::string_view::npos)

@@ -38,6 +38,8 @@ std::string StateFolder(const std::string& App) {
 }
 
 bool MakePrivateFolders(const std::string& Dir, std::string& Reason) {
+  if (IsFolder(Dir))
+    return true; // every run but the first
   for (size_t At = Dir.find('/', 1);; At = Dir.find('/', At + 1)) {
     const std::string Part = Dir.substr(0, At);
     if (!Part.empty() && ::mkdir(Part.c_str(), 0700) != 0 && errno != EEXIST) {

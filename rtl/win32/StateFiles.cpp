@@ -51,6 +51,8 @@ std::string StateFolder(const std::string& App) {
 // The folders on the way may exist already or be out of reach (a share's
 // root); only the last one counts.
 bool MakePrivateFolders(const std::string& Dir, std::string& Reason) {
+  if (IsFolder(Dir))
+    return true; // every run but the first
   DWORD Error = ERROR_SUCCESS;
   for (size_t At = 0; At <= Dir.size(); ++At) {
     if (At < Dir.size() && !IsSeparator(Dir[At]))
