@@ -111,11 +111,8 @@ public:
       RecoverInterruptedRuns();
   }
   void BeginShot(const TMove& Photo, const std::vector<TMove>& Companions, bool Copy) override {
-    if (TJournal* J = RunJournal()) {
-      std::vector<TMove> Moves{Photo};
-      Moves.insert(Moves.end(), Companions.begin(), Companions.end());
-      J->BeginShot(Moves, Copy);
-    }
+    if (TJournal* J = RunJournal())
+      J->BeginShot(Photo, Companions, Copy);
   }
   void BeginUndoShot(const TJournalShot& Moves) override {
     if (TJournal* J = RunJournal())

@@ -62,40 +62,51 @@ std::string Unwritable(const std::string& Name, const std::string& Reason) {
 
 } // namespace
 
-void TJournal::BeginShot(const std::vector<TMove>& Moves, bool Copy) {
-  if (!Copy && WriteRenames(Moves))
+namespace {
+
+// The photo's move, then its companions'.
+template <typename TFn> bool AllMoves(const TMove& Photo, const std::vector<TMove>& Companions, TFn&& Fn) {
+  return Fn(Photo) && std::all_of(Companions.begin(), Companions.end(), Fn);
+}
+
+} // namespace
+
+void TJournal::BeginShot(const TMove& Photo, const std::vector<TMove>& Companions, bool Copy) {
+  if (!Copy && WriteRenames(Photo, Companions))
     return;
   TJournalShot Shot;
-  for (const TMove& M : Moves) {
+  AllMoves(Photo, Companions, [&](const TMove& M) {
     TJournalMove J{Copy ? TJournalOp::Copy : TJournalOp::Rename, M.OldName, M.NewName, {}, false};
     // The copy keeps the original's size and time: taken now, they tell
     // an unchanged copy later without a look at the copy itself.
     if (Copy)
       J.Stamp = rtl::StampOf(M.OldName).value_or(rtl::TFileStamp{-1, -1});
     Shot.push_back(std::move(J));
-  }
+    return true;
+  });
   BeginShot(std::move(Shot));
 }
 
 // The common shot, renames below the journal's folder, goes straight to
 // the text: a run of thousands of files must not pay for copies of names.
-bool TJournal::WriteRenames(const std::vector<TMove>& Moves) {
+bool TJournal::WriteRenames(const TMove& Photo, const std::vector<TMove>& Companions) {
   const auto Inside = [&](const std::string& N) {
     return N.starts_with(FolderPrefix) && StaysInside(std::string_view(N).substr(FolderPrefix.size()));
   };
-  if (!File.IsOpen() || !std::all_of(Moves.begin(), Moves.end(),
-                                     [&](const TMove& M) { return Inside(M.OldName) && Inside(M.NewName); }))
+  if (!File.IsOpen() ||
+      !AllMoves(Photo, Companions, [&](const TMove& M) { return Inside(M.OldName) && Inside(M.NewName); }))
     return false;
   Lines.assign(Pending).append("shot\n");
   std::vector<std::string_view> OldNames;
-  for (const TMove& M : Moves) {
+  AllMoves(Photo, Companions, [&](const TMove& M) {
     Lines.append("R\t");
     AppendEscaped(Lines, std::string_view(M.OldName).substr(FolderPrefix.size()));
     Lines.append("\t");
     AppendEscaped(Lines, std::string_view(M.NewName).substr(FolderPrefix.size()));
     Lines.append("\n");
     OldNames.push_back(M.OldName);
-  }
+    return true;
+  });
   RememberShot(OldNames);
   Pending.clear();
   Write(Lines);

@@ -31,7 +31,7 @@ public:
   TJournal& operator=(const TJournal&) = delete;
 
   // Records a shot's moves before any of them happens; raises EJournal.
-  void BeginShot(const std::vector<TMove>& Moves, bool Copy);
+  void BeginShot(const TMove& Photo, const std::vector<TMove>& Companions, bool Copy);
   void BeginShot(TJournalShot Shot);
   // The move of the current shot that starts from OldName is done.
   void Carried(const std::string& OldName);
@@ -41,7 +41,7 @@ public:
   const std::string& FileName() const noexcept { return Name; }
 
 private:
-  bool WriteRenames(const std::vector<TMove>& Moves);
+  bool WriteRenames(const TMove& Photo, const std::vector<TMove>& Companions);
   void RememberShot(const std::vector<std::string_view>& OldNames);
   void Open(const std::string& ForFolder);
   void Write(std::string_view Text);
