@@ -14,8 +14,6 @@ namespace {
 
 constexpr size_t HelpColumn = 24;
 
-std::string Quoted(std::string_view Text) { return "'" + std::string(Text) + "'"; }
-
 const TOption* FindShort(char C) {
   const auto* It =
       std::find_if(std::begin(Options), std::end(Options), [C](const TOption& O) { return O.Short == C; });

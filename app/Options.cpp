@@ -17,8 +17,6 @@ namespace app {
 
 namespace {
 
-std::string Quoted(std::string_view Text) { return "'" + std::string(Text) + "'"; }
-
 // The canonical spelling of a tag that holds a date, or nothing.
 const std::string* DateTagNamed(std::string_view Name) {
   const auto It = std::find_if(DateTagNames.begin(), DateTagNames.end(),
@@ -195,6 +193,8 @@ std::optional<TExitStatus> ApplyOption(const TOption& O, TSpelling How, std::str
   const bool Switch = O.ValueName.empty() || (O.OptionalValue && Value.empty());
   return Switch ? ApplySwitch(O) : ApplyValue(O, How, Spelling, Value);
 }
+
+std::string Quoted(std::string_view Text) { return "'" + std::string(Text) + "'"; }
 
 bool IsLegalTag(std::string_view Text) { return !rtl::HoldsPathSeparator(Text); }
 

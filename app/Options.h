@@ -115,6 +115,9 @@ std::optional<TExitStatus> ApplyOption(const TOption& O, TSpelling How, std::str
 // Whether Text can be a tag, part of a file name: it holds no path separator.
 bool IsLegalTag(std::string_view Text);
 
+// Text in single quotes, as refusals quote what was typed.
+std::string Quoted(std::string_view Text);
+
 // Prints "snapstamp: " Message and the pointer to --help; returns Status.
 TExitStatus Refuse(std::string_view Message, TExitStatus Status = TExitStatus::Failed);
 

@@ -100,8 +100,6 @@ size_t FirstFrom(const rtl::TDirListing& L, std::string_view Key) {
   return Low;
 }
 
-bool SameTextAscii(std::string_view A, std::string_view B) { return rtl::SameTextAscii(A, B); }
-
 } // namespace
 
 TMemberKind KindOfName(std::string_view FileName) {
@@ -161,7 +159,8 @@ std::vector<TCandidate> FindCandidates(std::string_view Dir, std::string_view Fi
 }
 
 bool HasExt(const std::vector<std::string>& Exts, std::string_view Ext) {
-  return std::any_of(Exts.begin(), Exts.end(), [&](const std::string& E) { return SameTextAscii(E, Ext); });
+  return std::any_of(Exts.begin(), Exts.end(),
+                     [&](const std::string& E) { return rtl::SameTextAscii(E, Ext); });
 }
 
 // Whether a NAME.xmp follows: with pairs, only while no photo of that name

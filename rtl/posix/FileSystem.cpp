@@ -404,20 +404,6 @@ TFileOpResult MoveFile(const std::string& OldName, const std::string& NewName) {
   return R;
 }
 
-bool MakeFolders(const std::string& Dir, std::string& Reason) {
-  for (size_t At = Dir.find('/', 1);; At = Dir.find('/', At + 1)) {
-    const std::string Part = Dir.substr(0, At);
-    struct stat St {};
-    if (!Part.empty() && ::stat(Part.c_str(), &St) != 0 && ::mkdir(Part.c_str(), 0777) != 0 &&
-        errno != EEXIST) {
-      Reason = ErrorText(errno);
-      return false;
-    }
-    if (At == std::string::npos)
-      return true;
-  }
-}
-
 bool SameEntry(const std::string& A, const std::string& B) {
   struct stat SA {};
   struct stat SB {};

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "../StateFiles.h"
 #include "../FileNames.h"
+#include "../FileSystem.h"
 #include "ErrorText.h"
 
 #include <cerrno>
@@ -29,6 +30,8 @@ bool IsFolder(const std::string& Name) {
 
 } // namespace
 
+long ProcessId() noexcept { return static_cast<long>(::getpid()); }
+
 std::string StateFolder(const std::string& App) {
   if (const std::string Xdg = AbsoluteFromEnvironment("XDG_STATE_HOME"); !Xdg.empty())
     return JoinPath(Xdg, App);
@@ -37,12 +40,16 @@ std::string StateFolder(const std::string& App) {
   return {};
 }
 
-bool MakePrivateFolders(const std::string& Dir, std::string& Reason) {
+namespace {
+
+// Dir and the folders missing on the way to it, each made with Mode (less
+// the umask).
+bool MakeFoldersWithMode(const std::string& Dir, mode_t Mode, std::string& Reason) {
   if (IsFolder(Dir))
     return true; // every run but the first
   for (size_t At = Dir.find('/', 1);; At = Dir.find('/', At + 1)) {
     const std::string Part = Dir.substr(0, At);
-    if (!Part.empty() && ::mkdir(Part.c_str(), 0700) != 0 && errno != EEXIST) {
+    if (!Part.empty() && ::mkdir(Part.c_str(), Mode) != 0 && errno != EEXIST) {
       Reason = ErrorText(errno);
       return false;
     }
@@ -55,19 +62,14 @@ bool MakePrivateFolders(const std::string& Dir, std::string& Reason) {
   return false;
 }
 
-std::string UniqueTimeName() {
-  using namespace std::chrono;
-  const auto Now = time_point_cast<nanoseconds>(system_clock::now());
-  const auto Day = floor<days>(Now);
-  const year_month_day Date(Day);
-  const hh_mm_ss Time(Now - Day);
-  char Buf[64] = {};
-  std::snprintf(Buf, sizeof Buf, "%04d%02u%02uT%02d%02d%02d.%09lldZ-%ld", static_cast<int>(Date.year()),
-                static_cast<unsigned>(Date.month()), static_cast<unsigned>(Date.day()),
-                static_cast<int>(Time.hours().count()), static_cast<int>(Time.minutes().count()),
-                static_cast<int>(Time.seconds().count()), static_cast<long long>(Time.subseconds().count()),
-                static_cast<long>(::getpid()));
-  return Buf;
+} // namespace
+
+bool MakePrivateFolders(const std::string& Dir, std::string& Reason) {
+  return MakeFoldersWithMode(Dir, 0700, Reason);
+}
+
+bool MakeFolders(const std::string& Dir, std::string& Reason) {
+  return MakeFoldersWithMode(Dir, 0777, Reason);
 }
 
 TAppendFile::TOpen TAppendFile::Open(const std::string& Name, std::string& Reason, bool New) {

@@ -267,20 +267,6 @@ TFileOpResult MoveFile(const std::string& OldName, const std::string& NewName) {
   return R;
 }
 
-bool MakeFolders(const std::string& Dir, std::string& Reason) {
-  const size_t Root = DrivePrefix(Dir).size();
-  for (size_t At = Dir.find_first_of("\\/", Root + 1);; At = Dir.find_first_of("\\/", At + 1)) {
-    const std::string Part = Dir.substr(0, At);
-    if (Part.size() > Root && !FolderExists(Part) && !::CreateDirectoryW(WideText(Part).c_str(), nullptr) &&
-        ::GetLastError() != ERROR_ALREADY_EXISTS) {
-      Reason = ErrorText(::GetLastError());
-      return false;
-    }
-    if (At == std::string::npos)
-      return true;
-  }
-}
-
 namespace {
 
 // The volume and file index that identify an entry, or nothing.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "../StateFiles.h"
 #include "../FileNames.h"
+#include "../FileSystem.h"
 #include "ErrorText.h"
 #include "Utf8.h"
 #include "Win32Api.h"
@@ -43,6 +44,8 @@ bool IsFolder(const std::string& Name) {
 
 } // namespace
 
+long ProcessId() noexcept { return static_cast<long>(::GetCurrentProcessId()); }
+
 std::string StateFolder(const std::string& App) {
   const std::string Local = FromEnvironment(L"LOCALAPPDATA");
   return IsAbsolute(Local) ? JoinPath(Local, App) : std::string();
@@ -50,7 +53,7 @@ std::string StateFolder(const std::string& App) {
 
 // The folders on the way may exist already or be out of reach (a share's
 // root); only the last one counts.
-bool MakePrivateFolders(const std::string& Dir, std::string& Reason) {
+bool MakeFolders(const std::string& Dir, std::string& Reason) {
   if (IsFolder(Dir))
     return true; // every run but the first
   DWORD Error = ERROR_SUCCESS;
@@ -68,20 +71,8 @@ bool MakePrivateFolders(const std::string& Dir, std::string& Reason) {
   return false;
 }
 
-std::string UniqueTimeName() {
-  using namespace std::chrono;
-  const auto Now = time_point_cast<nanoseconds>(system_clock::now());
-  const auto Day = floor<days>(Now);
-  const year_month_day Date(Day);
-  const hh_mm_ss Time(Now - Day);
-  char Buf[64] = {};
-  std::snprintf(Buf, sizeof Buf, "%04d%02u%02uT%02d%02d%02d.%09lldZ-%ld", static_cast<int>(Date.year()),
-                static_cast<unsigned>(Date.month()), static_cast<unsigned>(Date.day()),
-                static_cast<int>(Time.hours().count()), static_cast<int>(Time.minutes().count()),
-                static_cast<int>(Time.seconds().count()), static_cast<long long>(Time.subseconds().count()),
-                static_cast<long>(::GetCurrentProcessId()));
-  return Buf;
-}
+// The folder under %LOCALAPPDATA% is the user's own already.
+bool MakePrivateFolders(const std::string& Dir, std::string& Reason) { return MakeFolders(Dir, Reason); }
 
 // Readers may share the file; no other writer may.
 TAppendFile::TOpen TAppendFile::Open(const std::string& Name, std::string& Reason, bool New) {
