@@ -38,6 +38,9 @@ enum class TFileOpStatus {
 struct TFileOpResult {
   TFileOpStatus Status = TFileOpStatus::Done;
   std::string Reason;
+  // The system's code for a refusal (errno, or GetLastError() on Windows),
+  // so that the layer can tell one kind from another; 0 otherwise.
+  uint32_t Code = 0;
 };
 
 // Renames OldName to NewName; never replaces an existing entry.

@@ -42,7 +42,7 @@ private:
 TFileOpResult Failure(int Error) {
   if (Error == EEXIST)
     return {TFileOpStatus::TargetExists, {}};
-  return {TFileOpStatus::Failed, ErrorText(Error)};
+  return {TFileOpStatus::Failed, ErrorText(Error), static_cast<uint32_t>(Error)};
 }
 
 // Where the file system refuses RENAME_NOREPLACE: a hard link cannot
@@ -396,7 +396,7 @@ TFileOpResult ForeseeNewName(const std::string& NewName) {
 
 TFileOpResult MoveFile(const std::string& OldName, const std::string& NewName) {
   TFileOpResult R = RenameFile(OldName, NewName);
-  if (R.Status != TFileOpStatus::Failed || R.Reason != ErrorText(EXDEV))
+  if (R.Status != TFileOpStatus::Failed || R.Code != EXDEV)
     return R;
   R = CopyFile(OldName, NewName);
   if (R.Status == TFileOpStatus::Done && ::unlink(OldName.c_str()) != 0)

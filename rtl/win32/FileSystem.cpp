@@ -55,7 +55,7 @@ bool FindEntry(const std::string& Name, DWORD& Attributes) {
 TFileOpResult Failure(DWORD Error) {
   if (Error == ERROR_ALREADY_EXISTS || Error == ERROR_FILE_EXISTS)
     return {TFileOpStatus::TargetExists, {}};
-  return {TFileOpStatus::Failed, ErrorText(Error)};
+  return {TFileOpStatus::Failed, ErrorText(Error), Error};
 }
 
 // The directory bit decides, whatever else is set (Wine marks every name
@@ -259,7 +259,7 @@ TFileOpResult CopyFile(const std::string& OldName, const std::string& NewName) {
 
 TFileOpResult MoveFile(const std::string& OldName, const std::string& NewName) {
   TFileOpResult R = RenameFile(OldName, NewName);
-  if (R.Status != TFileOpStatus::Failed || R.Reason != ErrorText(ERROR_NOT_SAME_DEVICE))
+  if (R.Status != TFileOpStatus::Failed || R.Code != ERROR_NOT_SAME_DEVICE)
     return R;
   R = CopyFile(OldName, NewName);
   if (R.Status == TFileOpStatus::Done && !::DeleteFileW(WideText(OldName).c_str()))
