@@ -5,9 +5,6 @@
 #include "Settings.h"
 #include "rtl/FileNames.h"
 
-#include <algorithm>
-#include <vector>
-
 namespace app {
 
 namespace {
@@ -48,28 +45,6 @@ TStampPlan MoveTo(const TStampRequest& R, std::string_view Stem, std::string New
   return P;
 }
 
-// Dir with "." and ".." taken out, as far as they can be: the names a run
-// gives and records hold no detour.
-std::string WithoutDetours(std::string_view Dir) {
-  const std::string Prefix = rtl::DrivePrefix(Dir);
-  std::string_view Rest = Dir.substr(Prefix.size());
-  const bool Rooted = !Rest.empty() && (Rest.front() == rtl::PathDelim || Rest.front() == '/');
-  std::vector<std::string_view> Parts;
-  while (!Rest.empty()) {
-    const size_t End = std::min(Rest.find(rtl::PathDelim), Rest.find('/'));
-    const std::string_view Part = Rest.substr(0, End);
-    if (Part == ".." && !Parts.empty() && Parts.back() != "..")
-      Parts.pop_back();
-    else if (!Part.empty() && Part != "." && !(Part == ".." && Rooted))
-      Parts.push_back(Part);
-    Rest.remove_prefix(End == std::string_view::npos ? Rest.size() : End + 1);
-  }
-  std::string R = Prefix + (Rooted ? std::string(1, rtl::PathDelim) : std::string());
-  for (const std::string_view Part : Parts)
-    R.append(Part).push_back(rtl::PathDelim);
-  return R;
-}
-
 // The folder the file goes to: its own, or the one "--into" names for its
 // date, taken from the start folder when it is relative; with a separator
 // at its end.
@@ -79,7 +54,7 @@ std::string TargetFolder(const TFileNameParts& File, const TCaptureTime& Date) {
   std::string Dir = TNameTemplate::FolderFor(Settings.IntoTokens, Date);
   if (rtl::DrivePrefix(Dir).empty())
     Dir = rtl::JoinPath(Settings.StartDir, Dir);
-  return WithoutDetours(Dir);
+  return rtl::WithoutDetours(Dir);
 }
 
 } // namespace

@@ -46,6 +46,10 @@ bool HoldsPathSeparator(std::string_view Name) noexcept;
 // folder ("a.jpg", "C:a.jpg", "\a.jpg").
 std::string_view RootOf(std::string_view Name) noexcept;
 
+// Dir with "." and ".." taken out as far as they can be, with the
+// platform's separators and one at its end: a folder with no detour.
+std::string WithoutDetours(std::string_view Dir);
+
 // Dir joined with Name, with exactly one separator between them.
 std::string JoinPath(std::string_view Dir, std::string_view Name);
 
