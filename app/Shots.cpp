@@ -50,11 +50,10 @@ std::string DirectoryToList(const std::string& Dir) {
 
 const rtl::TDirListing& ListingOf(std::string_view Dir) {
   TShotState& S = State();
-  if (S.Listed && S.Dir == Dir && S.Listing != nullptr)
+  if (S.Listing != nullptr && S.Dir == Dir)
     return *S.Listing;
   if (!rtl::ListDirectory(DirectoryToList(std::string(Dir)), S.OwnListing))
     S.OwnListing.Clear();
-  S.Listed = true;
   S.Dir = Dir;
   S.Listing = &S.OwnListing;
   S.Index = SIZE_MAX;
@@ -260,9 +259,8 @@ void SelectFilesBy(std::function<bool(std::string_view Dir, std::string_view Nam
 void UseListingForShots(std::string_view DirPart, const rtl::TDirListing& Entries, size_t Index) {
   TShotState& S = State();
   S.Index = Index;
-  if (S.Listed && S.Listing == &Entries)
+  if (S.Listing == &Entries)
     return;
-  S.Listed = true;
   S.Dir = DirPart;
   S.Listing = &Entries;
 }
@@ -270,7 +268,6 @@ void UseListingForShots(std::string_view DirPart, const rtl::TDirListing& Entrie
 void ForgetListingForShots(const rtl::TDirListing& Entries) noexcept {
   TShotState& S = State();
   if (S.Listing == &Entries) {
-    S.Listed = false;
     S.Listing = nullptr;
     S.Index = SIZE_MAX;
   }

@@ -33,9 +33,8 @@ TMemberKind KindOfName(std::string_view FileName);
 // The run's own record of shots, kept in the run state.
 struct TShotState {
   // The folder whose members are looked up, as a file name's directory
-  // part has it, and its listing: a mask run's own listing while it works
-  // through that folder, or one made for the purpose.
-  bool Listed = false;
+  // part has it, and its listing (none yet: null): a mask run's own listing
+  // while it works through that folder, or one made for the purpose.
   std::string Dir;
   const rtl::TDirListing* Listing = nullptr;
   rtl::TDirListing OwnListing;

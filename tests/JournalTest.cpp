@@ -282,16 +282,24 @@ TEST(Recovery, MakesTheShotWholeWhereverTheRunWasKilled) {
     }
 }
 
+// Renames p.jpg with its sidecar, then cuts the journal before its done
+// marks, as a kill after the moves would have left it; returns the cut text.
+std::string CutBeforeTheDoneMarks(const TTree& T, const TState& State) {
+  EXPECT_EQ(T.Run({"p.jpg"}).ExitStatus, 0);
+  const fs::path Journal = State.Journals().at(0);
+  const std::string Text = TTree::ReadFile(Journal);
+  const std::string Cut = Text.substr(0, Text.find("done\t"));
+  std::ofstream(Journal, std::ios::binary | std::ios::trunc) << Cut;
+  return Cut;
+}
+
 // A name the rest of the shot needs was taken meanwhile: the moves done go
 // back instead.
 TEST(Recovery, RollsBackAShotThatCannotBeFinished) {
   TState State;
   TTree T;
   Build(T, {{"p.jpg", Photo}, {"p.xmp", "<p/>"}});
-  ASSERT_EQ(T.Run({"p.jpg"}).ExitStatus, 0);
-  const fs::path Journal = State.Journals().at(0);
-  const std::string Text = TTree::ReadFile(Journal);
-  std::ofstream(Journal, std::ios::binary | std::ios::trunc) << Text.substr(0, Text.find("done\t"));
+  CutBeforeTheDoneMarks(T, State);
   fs::rename(T.Path() / ("p" + D + ".xmp"), T.Path() / "p.xmp");
   T.Put("p" + D + ".xmp", "a stranger");
   const runner::TRunResult R = T.Run({"*.none"});
@@ -309,11 +317,8 @@ TEST(Recovery, LeavesTheJournalOfARunUnderWayAlone) {
   TState State;
   TTree T;
   Build(T, {{"p.jpg", Photo}, {"p.xmp", "<p/>"}});
-  ASSERT_EQ(T.Run({"p.jpg"}).ExitStatus, 0);
+  const std::string Cut = CutBeforeTheDoneMarks(T, State);
   const fs::path Journal = State.Journals().at(0);
-  const std::string Text = TTree::ReadFile(Journal);
-  const std::string Cut = Text.substr(0, Text.find("done\t"));
-  std::ofstream(Journal, std::ios::binary | std::ios::trunc) << Cut;
   fs::rename(T.Path() / ("p" + D + ".xmp"), T.Path() / "p.xmp");
   const TFiles Split = Contents(T);
   const int Fd = ::open(Journal.c_str(), O_RDONLY | O_CLOEXEC);
