@@ -133,18 +133,6 @@ std::optional<TCaptureTime> DateOfShot(const std::string& FileName, const rtl::T
   return std::nullopt;
 }
 
-void ReportNoImage(const std::string& FileName) {
-  ++RunState.Outcomes.NoImage;
-  if (!Settings.Quiet)
-    rtl::WriteLine("File: " + RelativeName(FileName) + " doesn't contain any image information.");
-}
-
-void ReportNoDate(const std::string& FileName) {
-  ++RunState.Outcomes.NoDate;
-  if (!Settings.Quiet)
-    rtl::WriteLine("File: " + RelativeName(FileName) + " doesn't have any date information");
-}
-
 // The progress line counts the file done on every way out of it.
 class TFileAtWork {
 public:

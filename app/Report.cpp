@@ -80,6 +80,18 @@ void ReportNoNewName() {
   rtl::WriteLine("Error, can't find new name for image");
 }
 
+void ReportNoImage(const std::string& FileName) {
+  ++RunState.Outcomes.NoImage;
+  if (!Settings.Quiet)
+    rtl::WriteLine("File: " + RelativeName(FileName) + " doesn't contain any image information.");
+}
+
+void ReportNoDate(const std::string& FileName) {
+  ++RunState.Outcomes.NoDate;
+  if (!Settings.Quiet)
+    rtl::WriteLine("File: " + RelativeName(FileName) + " doesn't have any date information");
+}
+
 void ReportPassedOver(const std::string& FileName, std::string_view Reason) {
   ++RunState.Failures;
   rtl::WriteLine("Error, passed over " + rtl::FileAndReason(RelativeName(FileName), Reason));
