@@ -1,44 +1,64 @@
 // SPDX-License-Identifier: MIT
 #include "Executor.h"
 
+#include "Shots.h"
+
 namespace app {
 
 namespace {
 
-rtl::TFileOpResult Carry(const TMove& Move, bool Copy, TFileOps& Ops) {
-  return Copy ? Ops.Copy(Move.OldName, Move.NewName) : Ops.Rename(Move.OldName, Move.NewName);
+// The companions take the photo's new name by the same operation.
+void CarryCompanions(const TStampPlan& Plan, TFileOps& Ops, TCarried& C) {
+  for (const TMove& Move : Plan.Companions) {
+    rtl::TFileOpResult R = Ops.Prepare(Move);
+    if (R.Status == rtl::TFileOpStatus::Done)
+      R = Ops.Carry(Move, Plan.Copy);
+    C.Companions.push_back(std::move(R));
+  }
 }
 
-// The companions take the photo's new name by the same operation. One that
-// cannot follow is not met again either: its error line comes with the
-// photo's.
-std::vector<TCompanionFailure> CarryCompanions(const TStampPlan& Plan, TFileOps& Ops) {
-  std::vector<TCompanionFailure> Failures;
-  for (const TMove& Move : Plan.Companions) {
-    const rtl::TFileOpResult R = Carry(Move, Plan.Copy, Ops);
-    MemberMoved(Move, R.Status == rtl::TFileOpStatus::Done);
-    if (R.Status != rtl::TFileOpStatus::Done)
-      Failures.push_back(
-          {Move, R.Status == rtl::TFileOpStatus::TargetExists ? "the name is taken" : R.Reason});
-  }
-  return Failures;
+std::string FailureText(const rtl::TFileOpResult& R) {
+  return R.Status == rtl::TFileOpStatus::TargetExists ? "the name is taken" : R.Reason;
 }
 
 } // namespace
 
-TOutcome Execute(const TStampPlan& Plan, const TShot& Shot, TFileOps& Ops) {
+TCarried CarryMoves(const TStampPlan& Plan, TFileOps& Ops) {
+  TCarried C;
+  C.Photo = Ops.Prepare(Plan.Photo);
+  if (C.Photo.Status == rtl::TFileOpStatus::Done)
+    C.Photo = Ops.Carry(Plan.Photo, Plan.Copy);
+  if (C.Photo.Status == rtl::TFileOpStatus::Done)
+    CarryCompanions(Plan, Ops, C);
+  return C;
+}
+
+// One companion that cannot follow is not met again either: its error line
+// comes with the photo's.
+TOutcome RecordMoves(const TStampPlan& Plan, const TCarried& Carried, TFileOps& Ops) {
   TOutcome O;
+  O.Photo = Carried.Photo;
+  Ops.Record(Plan.Photo, Plan.Copy, Carried.Photo);
+  for (size_t I = 0; I < Carried.Companions.size(); ++I) {
+    const TMove& Move = Plan.Companions[I];
+    const rtl::TFileOpResult& R = Carried.Companions[I];
+    Ops.Record(Move, Plan.Copy, R);
+    MemberMoved(Move, R.Status == rtl::TFileOpStatus::Done);
+    if (R.Status != rtl::TFileOpStatus::Done)
+      O.Companions.push_back({Move, FailureText(R)});
+  }
+  return O;
+}
+
+TOutcome Execute(const TStampPlan& Plan, const TShot& Shot, TFileOps& Ops) {
   if (Plan.Fate != TFate::Move) {
     // A photo left where it is keeps its shot.
     if (Plan.Fate != TFate::NoFreeName)
       Shot.Keep();
-    return O;
+    return {};
   }
   Ops.BeginShot(Plan.Photo, Plan.Companions, Plan.Copy);
-  O.Photo = Carry(Plan.Photo, Plan.Copy, Ops);
-  if (O.Photo.Status == rtl::TFileOpStatus::Done)
-    O.Companions = CarryCompanions(Plan, Ops);
-  return O;
+  return RecordMoves(Plan, CarryMoves(Plan, Ops), Ops);
 }
 
 } // namespace app

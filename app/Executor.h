@@ -26,4 +26,14 @@ struct TOutcome {
 
 TOutcome Execute(const TStampPlan& Plan, const TShot& Shot, TFileOps& Ops);
 
+// Execute in two steps, for shots whose moves overlap (ShotQueue.h).
+// CarryMoves does the moves of a plan to move, and may run on any thread;
+// RecordMoves then records them on the run's thread, shot after shot.
+struct TCarried {
+  rtl::TFileOpResult Photo;
+  std::vector<rtl::TFileOpResult> Companions; // those tried, in order
+};
+TCarried CarryMoves(const TStampPlan& Plan, TFileOps& Ops);
+TOutcome RecordMoves(const TStampPlan& Plan, const TCarried& Carried, TFileOps& Ops);
+
 } // namespace app

@@ -5,6 +5,7 @@
 #include "Recovery.h"
 #include "RunState.h"
 #include "Settings.h"
+#include "ShotQueue.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileNames.h"
 #include "rtl/FileStream.h"
@@ -48,7 +49,7 @@ public:
   bool CopiedBefore(const std::string& File, const std::string& Name) override {
     // Two files with the same bytes copied in one run each get their own copy.
     const TNameRecord::TPlanned* P = Planned(Name);
-    if (!Taken(Name) || (P != nullptr && P->Taken) || Record().Created.contains(rtl::FileNameKey(Name)))
+    if (!Taken(Name) || (P != nullptr && P->Taken) || Names().Created.contains(rtl::FileNameKey(Name)))
       return false;
     try {
       return SameBytes(Holder(File), Holder(Name));
@@ -60,13 +61,13 @@ public:
   bool SameFolder(const std::string& A, const std::string& B) override { return rtl::SameEntry(A, B); }
 
 protected:
-  static TNameRecord& Record() { return RunState.Names; }
+  static TNameRecord& Names() { return RunState.Names; }
 
   static const TNameRecord::TPlanned* Planned(const std::string& Name) {
-    if (Record().Planned.empty())
+    if (Names().Planned.empty())
       return nullptr;
-    const auto It = Record().Planned.find(rtl::FileNameKey(Name));
-    return It == Record().Planned.end() ? nullptr : &It->second;
+    const auto It = Names().Planned.find(rtl::FileNameKey(Name));
+    return It == Names().Planned.end() ? nullptr : &It->second;
   }
 
   // Where the bytes that Name would hold lie on disk now.
@@ -87,24 +88,36 @@ rtl::TFileOpResult MakeFoldersFor(const std::string& NewName) {
 // Keeps the journal (Journal.h) unless the run was told not to.
 class TRealFileOps final : public TRecordedNames {
 public:
+  bool Taken(const std::string& Name) override {
+    // A name a shot under way leaves or takes is told once it is done.
+    if (NameUnderWay(Name))
+      SettleShots();
+    return TRecordedNames::Taken(Name);
+  }
   rtl::TFileOpResult Rename(const std::string& OldName, const std::string& NewName) override {
-    if (rtl::TFileOpResult R = MakeFoldersFor(NewName); R.Status != rtl::TFileOpStatus::Done)
-      return R;
-    return Journaled(OldName, rtl::MoveFile(OldName, NewName));
+    return InSteps({OldName, NewName}, false);
   }
   rtl::TFileOpResult Copy(const std::string& OldName, const std::string& NewName) override {
-    if (rtl::TFileOpResult R = MakeFoldersFor(NewName); R.Status != rtl::TFileOpStatus::Done)
-      return R;
-    rtl::TFileOpResult R = rtl::CopyFile(OldName, NewName);
-    if (R.Status == rtl::TFileOpStatus::Done)
-      Record().Created.insert(rtl::FileNameKey(NewName));
-    return Journaled(OldName, std::move(R));
+    return InSteps({OldName, NewName}, true);
+  }
+  rtl::TFileOpResult Prepare(const TMove& Move) override { return MakeFoldersFor(Move.NewName); }
+  rtl::TFileOpResult Carry(const TMove& Move, bool Copy) override {
+    return Copy ? rtl::CopyFile(Move.OldName, Move.NewName) : rtl::MoveFile(Move.OldName, Move.NewName);
+  }
+  void Record(const TMove& Move, bool Copy, const rtl::TFileOpResult& R) override {
+    if (R.Status != rtl::TFileOpStatus::Done)
+      return;
+    if (Copy)
+      Names().Created.insert(rtl::FileNameKey(Move.NewName));
+    if (Journal)
+      Journal->Carried(Move.OldName);
   }
   rtl::TFileOpResult Remove(const std::string& Name) override {
     rtl::TFileOpResult R;
     if (!rtl::RemoveFile(Name, R.Reason))
       R.Status = rtl::TFileOpStatus::Failed;
-    return Journaled(Name, std::move(R));
+    Record({Name, {}}, false, R);
+    return R;
   }
   void BeginRun() override {
     if (Settings.UseJournal && !Settings.InfoMode)
@@ -119,6 +132,7 @@ public:
       J->BeginShot(Moves);
   }
   void EndRun() override {
+    SeeShotsThrough();
     if (Journal)
       Journal->End();
     Journal.reset();
@@ -130,14 +144,19 @@ private:
   TJournal* RunJournal() {
     if (!Settings.UseJournal)
       return nullptr;
-    if (!Journal)
+    if (!Journal) {
       Journal.emplace(Settings.Undo ? TRunKind::Undo : Settings.CopyMode ? TRunKind::Copy : TRunKind::Rename);
+      Journal->BeforeSwitch = [] { SeeShotsThrough(); };
+    }
     return &*Journal;
   }
 
-  rtl::TFileOpResult Journaled(const std::string& OldName, rtl::TFileOpResult R) {
-    if (R.Status == rtl::TFileOpStatus::Done && Journal)
-      Journal->Carried(OldName);
+  rtl::TFileOpResult InSteps(const TMove& Move, bool Copy) {
+    rtl::TFileOpResult R = Prepare(Move);
+    if (R.Status != rtl::TFileOpStatus::Done)
+      return R;
+    R = Carry(Move, Copy);
+    Record(Move, Copy, R);
     return R;
   }
 };
@@ -151,18 +170,18 @@ public:
     if (R.Status != rtl::TFileOpStatus::Done)
       return R;
     std::string Bytes = Holder(OldName);
-    Record().Planned[rtl::FileNameKey(OldName)] = TNameRecord::TPlanned{};
-    Record().Planned[rtl::FileNameKey(NewName)] = TNameRecord::TPlanned{true, std::move(Bytes)};
+    Names().Planned[rtl::FileNameKey(OldName)] = TNameRecord::TPlanned{};
+    Names().Planned[rtl::FileNameKey(NewName)] = TNameRecord::TPlanned{true, std::move(Bytes)};
     return R;
   }
   rtl::TFileOpResult Copy(const std::string& OldName, const std::string& NewName) override {
     rtl::TFileOpResult R = rtl::ForeseeNewName(NewName);
     if (R.Status == rtl::TFileOpStatus::Done)
-      Record().Planned[rtl::FileNameKey(NewName)] = TNameRecord::TPlanned{true, Holder(OldName)};
+      Names().Planned[rtl::FileNameKey(NewName)] = TNameRecord::TPlanned{true, Holder(OldName)};
     return R;
   }
   rtl::TFileOpResult Remove(const std::string& Name) override {
-    Record().Planned[rtl::FileNameKey(Name)] = TNameRecord::TPlanned{};
+    Names().Planned[rtl::FileNameKey(Name)] = TNameRecord::TPlanned{};
     return {};
   }
 };

@@ -51,6 +51,16 @@ public:
   // existing entry. The folders of NewName are made as needed.
   virtual rtl::TFileOpResult Rename(const std::string& OldName, const std::string& NewName) = 0;
   virtual rtl::TFileOpResult Copy(const std::string& OldName, const std::string& NewName) = 0;
+  // A move in three steps, for a run whose shots' moves overlap: Prepare
+  // on the run's thread (the folders a move needs), Carry on any thread
+  // (the move itself, which must touch nothing else the run keeps), Record
+  // on the run's thread again, in the order of the shots (the journal).
+  // Rename and Copy are the three in a row.
+  virtual rtl::TFileOpResult Prepare(const TMove& /*Move*/) { return {}; }
+  virtual rtl::TFileOpResult Carry(const TMove& Move, bool Copy) {
+    return Copy ? this->Copy(Move.OldName, Move.NewName) : Rename(Move.OldName, Move.NewName);
+  }
+  virtual void Record(const TMove& /*Move*/, bool /*Copy*/, const rtl::TFileOpResult& /*Result*/) {}
   // Removes a copy an undone run made. Only undo removes: operations that
   // never undo need not say how.
   virtual rtl::TFileOpResult Remove(const std::string& /*Name*/) {

@@ -115,16 +115,20 @@ bool TJournal::WriteRenames(const TMove& Photo, const std::vector<TMove>& Compan
 
 // The names are kept in strings that keep their room from shot to shot.
 void TJournal::RememberShot(const std::vector<std::string_view>& OldNames) {
-  ShotOld.resize(OldNames.size());
+  if (Shots == MaxShotsInFlight)
+    First = (First + 1) % MaxShotsInFlight;
+  else
+    ++Shots;
+  std::vector<std::string>& Old = ShotOld[(First + Shots - 1) % MaxShotsInFlight];
+  Old.resize(OldNames.size());
   for (size_t I = 0; I < OldNames.size(); ++I)
-    ShotOld[I].assign(OldNames[I]);
+    Old[I].assign(OldNames[I]);
 }
 
 void TJournal::BeginShot(TJournalShot Shot) {
-  std::vector<std::string_view> OldNames;
+  std::vector<std::string> OldNames;
   for (const TJournalMove& M : Shot)
     OldNames.push_back(M.OldName);
-  RememberShot(OldNames);
   Lines.clear();
   TJournalShot Relative = Shot;
   if (!File.IsOpen() || !RelativeToFolder(Relative, FolderPrefix)) {
@@ -133,10 +137,13 @@ void TJournal::BeginShot(TJournalShot Shot) {
     Relative = std::move(Shot);
     if (!RelativeToFolder(Relative, rtl::JoinPath(ShotFolder, "")))
       throw EJournal(Unwritable(ShotFolder, "a name of the shot lies outside its folder"));
+    if (File.IsOpen() && BeforeSwitch)
+      BeforeSwitch();
     End();
     Open(ShotFolder);
     Lines = JournalHeader(Folder, Settings.StartDir, Kind);
   }
+  RememberShot(std::vector<std::string_view>(OldNames.begin(), OldNames.end()));
   Lines.insert(0, Pending);
   Pending.clear();
   AppendShot(Lines, Relative);
@@ -144,9 +151,14 @@ void TJournal::BeginShot(TJournalShot Shot) {
 }
 
 void TJournal::Carried(const std::string& OldName) {
-  const auto It = std::find(ShotOld.begin(), ShotOld.end(), OldName);
-  if (It != ShotOld.end() && File.IsOpen())
-    AppendDone(Pending, static_cast<size_t>(It - ShotOld.begin()));
+  if (!File.IsOpen())
+    return;
+  for (size_t Back = 0; Back < Shots; ++Back) {
+    const std::vector<std::string>& Old = ShotOld[(First + Shots - 1 - Back) % MaxShotsInFlight];
+    const auto It = std::find(Old.begin(), Old.end(), OldName);
+    if (It != Old.end())
+      return AppendDone(Pending, static_cast<size_t>(It - Old.begin()), Back);
+  }
 }
 
 void TJournal::End() {
@@ -156,6 +168,7 @@ void TJournal::End() {
   File.Append(Pending + "end\n", Reason); // an end line lost leaves a journal the next run closes
   File.Close();
   Pending.clear();
+  Shots = 0;
 }
 
 void TJournal::Open(const std::string& ForFolder) {

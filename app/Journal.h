@@ -10,6 +10,8 @@
 #include "rtl/Exceptions.h"
 #include "rtl/StateFiles.h"
 
+#include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,10 @@ public:
   const char* ClassName() const noexcept override { return "EJournal"; }
 };
 
+// The most shots a run has begun and not yet seen through: a done mark
+// can name any of them, and a killed run's recovery looks at as many.
+inline constexpr size_t MaxShotsInFlight = 64;
+
 class TJournal {
 public:
   explicit TJournal(TRunKind AKind) : Kind(AKind) {}
@@ -33,8 +39,13 @@ public:
   // Records a shot's moves before any of them happens; raises EJournal.
   void BeginShot(const TMove& Photo, const std::vector<TMove>& Companions, bool Copy);
   void BeginShot(TJournalShot Shot);
-  // The move of the current shot that starts from OldName is done.
+  // The move that starts from OldName, of the newest shot begun with one,
+  // is done. Only the last MaxShotsInFlight shots are looked at.
   void Carried(const std::string& OldName);
+  // Called before the run's shots move to a journal of their own (a shot
+  // outside this one's folder), so that every shot still under way is
+  // seen through and marked in the journal that holds it.
+  std::function<void()> BeforeSwitch;
   // Writes what is pending and the end line; the journal is closed.
   void End();
   // The file, once the first shot has opened it.
@@ -51,11 +62,16 @@ private:
   TRunKind Kind;
   rtl::TAppendFile File;
   std::string Name;
-  std::string Folder;               // the folder every name of the journal lies below
-  std::string FolderPrefix;         // Folder with its separator
-  std::vector<std::string> ShotOld; // the current shot's old names, in order
-  std::string Pending;              // done marks not yet written
-  std::string Lines;                // the next write, its room kept between shots
+  std::string Folder;       // the folder every name of the journal lies below
+  std::string FolderPrefix; // Folder with its separator
+  // The old names of the last shots, in order, in a ring: Shots of them,
+  // the newest at (First + Shots - 1) % MaxShotsInFlight. Their strings
+  // keep their room from shot to shot.
+  std::array<std::vector<std::string>, MaxShotsInFlight> ShotOld;
+  size_t First = 0;
+  size_t Shots = 0;
+  std::string Pending; // done marks not yet written
+  std::string Lines;   // the next write, its room kept between shots
 };
 
 } // namespace app

@@ -160,16 +160,21 @@ private:
       (F[0] == "end" ? Record.Ended : Record.Undone) = true;
       return true;
     }
-    if (F.size() == 2 && F[0] == "done")
-      return DoneMark(F[1]);
+    if ((F.size() == 2 || F.size() == 3) && F[0] == "done")
+      return DoneMark(F[1], F.size() == 3 ? F[2] : "0");
     return Move(F);
   }
 
-  bool DoneMark(std::string_view Index) {
+  // Back counts shots from the last one: runs overlap their shots' moves.
+  bool DoneMark(std::string_view Index, std::string_view Back) {
     const std::optional<int64_t> K = Number(Index);
-    if (Record.Shots.empty() || !K || *K < 0 || static_cast<uint64_t>(*K) >= Record.Shots.back().size())
+    const std::optional<int64_t> B = Number(Back);
+    if (!K || !B || *K < 0 || *B < 0 || static_cast<uint64_t>(*B) >= Record.Shots.size())
       return false;
-    Record.Shots.back()[static_cast<size_t>(*K)].Done = true;
+    TJournalShot& Shot = Record.Shots[Record.Shots.size() - 1 - static_cast<size_t>(*B)];
+    if (static_cast<uint64_t>(*K) >= Shot.size())
+      return false;
+    Shot[static_cast<size_t>(*K)].Done = true;
     return true;
   }
 
@@ -248,8 +253,11 @@ void AppendShot(std::string& Out, const TJournalShot& Shot) {
   }
 }
 
-void AppendDone(std::string& Out, size_t Index) {
-  Out.append("done\t").append(std::to_string(Index)).append("\n");
+void AppendDone(std::string& Out, size_t Index, size_t Back) {
+  Out.append("done\t").append(std::to_string(Index));
+  if (Back > 0)
+    Out.append("\t").append(std::to_string(Back));
+  Out.append("\n");
 }
 
 bool StaysInside(std::string_view Rel) {

@@ -12,7 +12,8 @@
 //   C<TAB>OLD<TAB>NEW<TAB>SIZE<TAB>TIME   a copy; the copy keeps the original's
 //                                 size and modification time, taken here
 //   X<TAB>NAME<TAB>SIZE<TAB>TIME  (undo) a copy removed while unchanged
-//   done<TAB>K                    move K (0: the photo) of the last shot is done
+//   done<TAB>K[<TAB>B]            move K (0: the photo) of the last shot is done,
+//                                 or with B of the shot B shots before it
 //   end                           the run is over
 //   undone                        a later --undo reverted the run
 //
@@ -63,7 +64,8 @@ void AppendEscaped(std::string& Out, std::string_view Name);
 std::string JournalHeader(std::string_view Folder, std::string_view Start, TRunKind Kind);
 // A shot's lines; its names relative to the folder already.
 void AppendShot(std::string& Out, const TJournalShot& Shot);
-void AppendDone(std::string& Out, size_t Index);
+// Move Index of the shot Back shots before the last one is done.
+void AppendDone(std::string& Out, size_t Index, size_t Back = 0);
 
 // Whether Rel names an entry below a folder: parts neither empty, "." nor
 // "..", and none holding a separator or a drive colon.

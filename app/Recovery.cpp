@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Recovery.h"
 
+#include "Journal.h"
 #include "JournalStore.h"
 #include "ProcessFile.h"
 #include "RunState.h"
@@ -165,12 +166,19 @@ void RecoverJournal(const std::string& Name) {
   if (!Record) {
     ++RunState.Failures;
     rtl::WriteLine("Error, can't recover the interrupted run of journal " + rtl::FileAndReason(Name, Why));
-  } else if (!Record->Shots.empty()) {
-    TJournalShot& Shot = Record->Shots.back();
-    Report(Shot, RepairShot(Shot));
-    for (size_t I = 0; I < Shot.size(); ++I)
-      if (Shot[I].Done)
-        AppendDone(Lines, I);
+  } else {
+    // A run has at most MaxShotsInFlight shots under way: only those can be split.
+    const size_t Count = Record->Shots.size();
+    for (size_t Back = std::min(Count, MaxShotsInFlight); Back-- > 0;) {
+      TJournalShot& Shot = Record->Shots[Count - 1 - Back];
+      // A shot marked done may since have given a name back to a later one.
+      if (std::all_of(Shot.begin(), Shot.end(), [](const TJournalMove& M) { return M.Done; }))
+        continue;
+      Report(Shot, RepairShot(Shot));
+      for (size_t I = 0; I < Shot.size(); ++I)
+        if (Shot[I].Done)
+          AppendDone(Lines, I, Back);
+    }
   }
   File.Append(Lines + "end\n", Why);
 }

@@ -4,6 +4,7 @@
 #include "Progress.h"
 #include "RunState.h"
 #include "Settings.h"
+#include "ShotQueue.h"
 #include "rtl/Console.h"
 
 #include <array>
@@ -25,6 +26,8 @@ void PrintCount() {
 // Files found but left alone (already named, no date) or failed were
 // found: only a run that met no file says so.
 void PrintSummary() {
+  // The counts include every shot under way.
+  SeeShotsThrough();
   EndProgress();
   if (RunState.FilesFound == 0)
     rtl::WriteLine("The system cannot find the file specified.");

@@ -8,6 +8,7 @@
 #include "ProcessFile.h"
 #include "RunState.h"
 #include "Settings.h"
+#include "ShotQueue.h"
 #include "SingleFileRun.h"
 #include "Undo.h"
 #include "rtl/Arguments.h"
@@ -36,6 +37,7 @@ TExitStatus Run(const std::vector<std::string>& Args) {
     app::RunMask();
   else
     app::RunSingleFile();
+  app::SeeShotsThrough();
   // A run that could not do all it was asked must not look like one that did.
   return app::RunState.Failures > 0 ? TExitStatus::Failed : TExitStatus::Completed;
 }

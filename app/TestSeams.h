@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 
 namespace app::seam {
 
@@ -11,5 +12,9 @@ namespace app::seam {
 // long at least between two redraws (at most ten a second).
 inline std::chrono::milliseconds ProgressAfter{500};
 inline std::chrono::milliseconds ProgressRedrawEvery{100};
+
+// Renames slow enough to cross a network, in a row, before a run's shots
+// overlap; 0 overlaps them from the first shot on.
+inline uint32_t OverlapAfter = 4;
 
 } // namespace app::seam

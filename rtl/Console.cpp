@@ -112,11 +112,24 @@ void MaskControls(std::string& Text, size_t From) {
   Text.resize(Out);
 }
 
+// BeforeLine, but not for the lines it writes itself.
+void GiveOutHeldLines() {
+  static bool Inside = false;
+  if (BeforeLine == nullptr || Inside)
+    return;
+  Inside = true;
+  struct TLeave {
+    ~TLeave() { Inside = false; }
+  } Leave;
+  BeforeLine();
+}
+
 } // namespace
 
 void WriteLine(std::string_view Text) { WriteLine({Text}); }
 
 void WriteLine(std::initializer_list<std::string_view> Pieces) {
+  GiveOutHeldLines();
   TOutput& O = Output();
   const size_t Start = O.Buffer.size();
   for (const std::string_view Piece : Pieces)
@@ -159,6 +172,7 @@ void ClearStatus() {
 }
 
 void WriteErrorLine(std::string_view Text) {
+  GiveOutHeldLines();
   ClearStatus();
   std::string Line(Text);
   if (Status().Width > 0)

@@ -15,6 +15,12 @@ namespace rtl {
 // The line end written after every output line ("\n", or "\r\n" on Windows).
 extern const std::string_view LineEnd;
 
+// Called before each line to standard output or standard error, so that a
+// run that holds back the lines of earlier files (their operations still
+// under way) gives them out first: the output keeps the files' order. Set
+// by the program; the lines it writes itself do not call it again.
+inline void (*BeforeLine)() = nullptr;
+
 // Writes Text followed by the platform's line end.
 void WriteLine(std::string_view Text);
 // Writes the pieces one after the other, then the line end.

@@ -56,8 +56,9 @@ class TChild {
 public:
   enum class TOutput { Pipe, Terminal };
 
-  TChild(const std::vector<std::string>& Args, const fs::path& Dir, TOutput Kind) {
-    std::vector<std::string> Copy{SNAPSTAMP_EXE};
+  TChild(const std::vector<std::string>& Args, const fs::path& Dir, TOutput Kind,
+         const std::string& Exe = SNAPSTAMP_EXE) {
+    std::vector<std::string> Copy{Exe};
     Copy.insert(Copy.end(), Args.begin(), Args.end());
     std::vector<char*> Argv;
     for (std::string& A : Copy)
@@ -303,19 +304,21 @@ void BuildShots(const TTree& T, int Shots) {
 // sidecars. The next run repairs the shot the kill split and does the rest:
 // the tree is then exactly what one uninterrupted run makes of it, every
 // shot whole under one name, nothing lost and no temporary file left.
-TEST(Interruption, KilledShotsAreWholeAfterTheNextRun) {
+// Exe is killed; the next run is the program's own. Returns the kills and
+// the runs that repaired split shots.
+std::pair<int, int> KillShots(const std::string& Exe, const std::vector<bool>& Modes) {
   constexpr int Shots = 80;
   constexpr int Tries = 12;
   std::mt19937 Rng(std::random_device{}());
   int Kills = 0;
   int Split = 0;
-  for (const bool CopyMode : {false, true}) {
+  for (const bool CopyMode : Modes) {
     const std::vector<std::string> Args =
         CopyMode ? std::vector<std::string>{"/c", "*.jpg"} : std::vector<std::string>{"*.jpg"};
     TTree Reference;
     BuildShots(Reference, Shots);
     const auto Start = Clock::now();
-    ASSERT_EQ(Reference.Run(Args).ExitStatus, 0);
+    EXPECT_EQ(runner::RunProgram(Exe, Args, Reference.Path()).ExitStatus, 0);
     const auto Whole = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - Start).count();
     const auto Expected = Files(Reference);
     for (int Try = 0; Try < Tries; ++Try) {
@@ -325,7 +328,7 @@ TEST(Interruption, KilledShotsAreWholeAfterTheNextRun) {
       const std::string Label =
           std::string(CopyMode ? "copy" : "rename") + ", killed after " + std::to_string(At) + " us";
       {
-        TChild C(Args, T.Path(), TChild::TOutput::Pipe);
+        TChild C(Args, T.Path(), TChild::TOutput::Pipe, Exe);
         std::this_thread::sleep_for(std::chrono::microseconds(At));
         C.Kill(SIGKILL);
         C.Wait();
@@ -334,9 +337,22 @@ TEST(Interruption, KilledShotsAreWholeAfterTheNextRun) {
       const runner::TRunResult R = T.Run(Args);
       EXPECT_EQ(R.ExitStatus, 0) << Label << "\n" << R.Out;
       Split += R.Out.find(" that an interrupted run left split") != std::string::npos ? 1 : 0;
-      ASSERT_EQ(Files(T), Expected) << Label << "\n" << R.Out;
+      EXPECT_EQ(Files(T), Expected) << Label << "\n" << R.Out;
     }
   }
+  return {Kills, Split};
+}
+
+TEST(Interruption, KilledShotsAreWholeAfterTheNextRun) {
+  const auto [Kills, Split] = KillShots(SNAPSTAMP_EXE, {false, true});
+  RecordProperty("Kills", Kills);
+  RecordProperty("SplitShotsRepaired", Split);
+}
+
+// The same with many shots under way at once, their moves ending out of
+// order: every one the kill split is repaired.
+TEST(Interruption, KilledOverlappedShotsAreWholeAfterTheNextRun) {
+  const auto [Kills, Split] = KillShots(SNAPSTAMP_EXE_OVERLAP, {false});
   RecordProperty("Kills", Kills);
   RecordProperty("SplitShotsRepaired", Split);
 }

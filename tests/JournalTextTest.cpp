@@ -77,6 +77,21 @@ TEST(JournalText, ACutJournalReadsAsItsWholeLines) {
   EXPECT_FALSE(R->Shots[1][0].Done);
 }
 
+// Shots overlap: a done mark may name a shot before the last one.
+TEST(JournalText, DoneMarksNameEarlierShots) {
+  const std::string Text = app::JournalHeader(Folder, Folder, app::TRunKind::Rename) +
+                           "shot\nR\ta\tb\nR\ta.xmp\tb.xmp\nshot\nR\tc\td\n"
+                           "done\t0\ndone\t1\t1\nshot\nR\te\tf\ndone\t0\t2\n";
+  std::string Why;
+  const auto R = app::ReadJournalText(Text, Why);
+  ASSERT_TRUE(R) << Why;
+  ASSERT_EQ(R->Shots.size(), 3U);
+  EXPECT_TRUE(R->Shots[0][0].Done);
+  EXPECT_TRUE(R->Shots[0][1].Done);
+  EXPECT_TRUE(R->Shots[1][0].Done);
+  EXPECT_FALSE(R->Shots[2][0].Done);
+}
+
 TEST(JournalText, RefusesWhatIsNoJournalOrLeavesItsFolder) {
   const std::string Head =
       "snapstamp journal 1\nfolder\t" + app::EscapeName(Folder) + "\nrun\trename\nshot\n";
@@ -104,6 +119,9 @@ TEST(JournalText, RefusesWhatIsNoJournalOrLeavesItsFolder) {
        "snapstamp journal 1\nfolder\t" + app::EscapeName(Folder) + "\nrun\trename\nR\ta\tb\n"},
       {"done out of range", Head + "R\ta\tb\ndone\t1\n"},
       {"done negative", Head + "R\ta\tb\ndone\t-1\n"},
+      {"done before the first shot", Head + "R\ta\tb\ndone\t0\t1\n"},
+      {"done shots back negative", Head + "R\ta\tb\ndone\t0\t-1\n"},
+      {"done shots back not a number", Head + "R\ta\tb\ndone\t0\tx\n"},
       {"size not a number", Head + "C\ta\tb\t1x\t2\n"},
       {"size too large", Head + "C\ta\tb\t99999999999999999999\t2\n"},
       {"missing field", Head + "C\ta\tb\t1\n"},

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+// A real run's shots whose moves are under way. Files are read and their
+// shots planned one after another, as always; where renames turn out slow
+// (a network store), the planned moves of many shots are carried out at
+// once on a few threads. Whatever overlaps, each shot's lines come out in
+// the order of its file, a name a shot under way leaves or takes is told
+// only once that shot is done, and a shot whose new name was taken meanwhile
+// goes back through the planner.
+#pragma once
+
+#include "CaptureTime.h"
+#include "Planner.h"
+#include "Shots.h"
+
+#include <chrono>
+#include <string>
+
+namespace app {
+
+// Hands the shot of a plan to move on, when shots overlap in this run:
+// its moves are started and reported later. False: the caller carries the
+// plan out itself.
+bool HandOn(const std::string& FileName, const TCaptureTime& Date, const TShot& Shot, const TStampPlan& Plan,
+            int32_t Try);
+
+// A rename shot carried out in place took Took: renames that keep taking
+// long make later shots overlap.
+void NoteRenameTime(std::chrono::steady_clock::duration Took);
+
+// Whether Name is an old or new name of a shot handed on and not yet reported.
+bool NameUnderWay(const std::string& Name);
+// Waits until every shot handed on is done (not yet reported).
+void SettleShots();
+// Waits for every shot handed on and reports each, in order.
+void SeeShotsThrough();
+
+} // namespace app
