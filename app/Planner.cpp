@@ -87,7 +87,9 @@ TStampPlan PlanStamp(const TStampRequest& R, TFileOps& Names) {
     TStampPlan P;
     if (!Taken && R.Shot.NamesFree(Stem, Names))
       P = MoveTo(R, Stem, std::move(NewName));
-    else if (Taken && Settings.CopyMode && Names.CopiedBefore(R.FileName, NewName))
+    // A companion's name taken may be another run copying this very shot:
+    // its photo's copy may have appeared since the look-up.
+    else if (Settings.CopyMode && Names.CopiedBefore(R.FileName, NewName))
       P = Planned(TFate::AlreadyCopied, R.FileName, std::move(NewName));
     else
       continue;

@@ -209,6 +209,27 @@ TEST_F(Planner, CompanionsShareTheCounterOfTheirPhoto) {
                                           In + "IMG_1.xmp -> " + In + "IMG_1 " + D + " (2) .xmp"}));
 }
 
+// Another run copying the same shot: the sidecar's copy is found taken,
+// and by then the photo's copy has appeared too. The shot is already
+// copied, not copied again under the next counter.
+TEST_F(Planner, ShotAnotherRunIsCopyingIsNotCopiedTwice) {
+  fixture::TTempDir Dir;
+  const std::string Photo = Dir.File("IMG_1.JPG", "x");
+  Dir.File("IMG_1.xmp", "x");
+  const std::string In = (Dir.Path() / "").string();
+  app::ResetSettings("");
+  app::Settings.CopyMode = true;
+  const app::TCaptureTime Date = *app::TCaptureTime::FromTag("2001:10:05 12:34:56");
+  const app::TShot Shot(Photo);
+  TFakeNames Names;
+  Names.TakenNames = {In + "IMG_1 " + D + ".xmp"};
+  Names.Copies = {In + "IMG_1 " + D + ".JPG"};
+  const app::TStampPlan P = app::PlanStamp({Photo, Date, Shot}, Names);
+  EXPECT_EQ(P.Fate, TFate::AlreadyCopied);
+  EXPECT_EQ(P.Photo.NewName, In + "IMG_1 " + D + ".JPG");
+  app::ResetSettings("");
+}
+
 // A value is read once; one that is no date names nothing, and one in
 // another form names a file as it stands, its separators made harmless.
 TEST(CaptureTime, ReadOnceFromTheTagsText) {

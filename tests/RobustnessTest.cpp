@@ -323,6 +323,38 @@ TEST(ConcurrentRuns, TwoRunsRenamingOneFolderLoseNothing) {
   }
 }
 
+// Two copy runs of one folder of photos with sidecars: whichever copies a
+// shot first, the other finds it copied, the photo's and the sidecar's
+// names alike, and never makes a second copy under the next counter.
+TEST(ConcurrentRuns, TwoCopyRunsMakeOneCopyOfEachShot) {
+  constexpr int Shots = 60;
+  for (int Round = 0; Round < 8; ++Round) {
+    TTree T;
+    for (int I = 0; I < Shots; ++I) {
+      char Date[32];
+      std::snprintf(Date, sizeof Date, "2010:01:01 %02d:%02d:00", I / 60, I % 60);
+      T.Put("p" + std::to_string(I) + ".jpg", fixture::JpegWithDateTime(Date));
+      T.Put("p" + std::to_string(I) + ".xmp", "<p" + std::to_string(I) + "/>");
+    }
+    std::atomic<int> Arrived = 0;
+    const auto Run = [&] {
+      ++Arrived;
+      while (Arrived.load() < 2)
+        std::this_thread::yield();
+      const TRunResult R = runner::RunProgram(SNAPSTAMP_EXE, {"/c", "*.jpg"}, T.Path());
+      EXPECT_EQ(R.ExitStatus, 0) << R.Out;
+    };
+    std::thread TA(Run);
+    std::thread TB(Run);
+    TA.join();
+    TB.join();
+    const std::map<uint64_t, int> After = Contents(T.Path());
+    EXPECT_EQ(After.size(), static_cast<size_t>(2 * Shots)) << "round " << Round;
+    for (const auto& [Hash, Count] : After)
+      EXPECT_EQ(Count, 2) << "round " << Round << ": a file has " << Count - 1 << " copies";
+  }
+}
+
 #ifdef _WIN32
 
 TEST(HostileTree, PosixOnly) {
