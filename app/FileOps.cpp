@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "FileOps.h"
 
+#include "FolderNotes.h"
 #include "Journal.h"
 #include "Recovery.h"
 #include "RunState.h"
@@ -95,6 +96,7 @@ public:
   rtl::TFileOpResult Copy(const std::string& OldName, const std::string& NewName) override {
     if (rtl::TFileOpResult R = MakeFoldersFor(NewName); R.Status != rtl::TFileOpStatus::Done)
       return R;
+    SweepStaleCopies(NewName);
     rtl::TFileOpResult R = rtl::CopyFile(OldName, NewName);
     if (R.Status == rtl::TFileOpStatus::Done)
       Record().Created.insert(rtl::FileNameKey(NewName));
