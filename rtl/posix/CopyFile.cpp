@@ -214,12 +214,12 @@ private:
   // linkat through the descriptor needs a privilege; the /proc name of the
   // descriptor does not.
   TFileOpResult LinkByDescriptor(const std::string& NewName) {
-    if (::linkat(Fd.GetFd(), "", AT_FDCWD, NewName.c_str(), AT_EMPTY_PATH) == 0)
+    if (seam::Linkat(Fd.GetFd(), "", AT_FDCWD, NewName.c_str(), AT_EMPTY_PATH) == 0)
       return {};
     if (errno != ENOENT && errno != EPERM)
       return Failure(errno);
     const std::string Proc = "/proc/self/fd/" + std::to_string(Fd.GetFd());
-    if (::linkat(AT_FDCWD, Proc.c_str(), AT_FDCWD, NewName.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    if (seam::Linkat(AT_FDCWD, Proc.c_str(), AT_FDCWD, NewName.c_str(), AT_SYMLINK_FOLLOW) == 0)
       return {};
     return Failure(errno);
   }
