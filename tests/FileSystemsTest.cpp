@@ -10,15 +10,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <sys/xattr.h>
+#include <system_error>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -88,5 +92,151 @@ TEST(StaleCopies, ARealCopyRunRemovesThoseOfAKilledRun) {
                        "\n       1 file(s) copied.\n");
   EXPECT_EQ(T.Entries(), (std::vector<std::string>{Canon, "Canon_40D.jpg"}));
 }
+
+// ---------------------------------------------------------------------------
+// Real file systems, mounted for the test.
+
+// Runs a shell command quietly, with a time limit; true when it succeeded.
+bool Shell(const std::string& Command) {
+  return std::system(("timeout 60 " + Command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The first line a command prints, or "" when it fails.
+std::string ShellLine(const std::string& Command) {
+  const std::unique_ptr<FILE, int (*)(FILE*)> P(::popen((Command + " 2>/dev/null").c_str(), "r"), ::pclose);
+  std::array<char, 256> Buf{};
+  if (!P || std::fgets(Buf.data(), Buf.size(), P.get()) == nullptr)
+    return "";
+  std::string Line = Buf.data();
+  while (!Line.empty() && Line.back() == '\n')
+    Line.pop_back();
+  return Line;
+}
+
+bool HasTool(const std::string& Name) {
+  return std::system(("command -v " + Name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string Quoted(const fs::path& P) { return "'" + P.string() + "'"; }
+
+// A file system mounted on a folder of a scratch tree, unmounted (and its
+// loop device freed) on every path out. Why it could not be mounted is in
+// Missing.
+class TMount {
+public:
+  TMount(const TTree& Scratch, const std::string& Kind) : Point(Scratch.Path() / "mnt") {
+    fs::create_directories(Point);
+    if (::geteuid() != 0)
+      Missing = "mounting needs root";
+    else if (Kind == "tmpfs")
+      Mount("mount -t tmpfs -o size=16m tmpfs " + Quoted(Point), "");
+    else if (!fs::exists("/dev/fuse"))
+      Missing = "no /dev/fuse";
+    else
+      MountImage(Scratch.Path() / "image", Kind);
+  }
+  ~TMount() {
+    if (Mounted && !Shell("umount " + Quoted(Point)))
+      Shell("umount -l " + Quoted(Point));
+    if (!Loop.empty())
+      Shell("losetup -d " + Loop);
+  }
+  TMount(const TMount&) = delete;
+  TMount& operator=(const TMount&) = delete;
+
+  const fs::path& Path() const noexcept { return Point; }
+  std::string Missing;
+
+private:
+  fs::path Point;
+  std::string Loop;
+  bool Mounted = false;
+
+  void Mount(const std::string& Command, const std::string& Tool) {
+    if (!Tool.empty() && !HasTool(Tool))
+      Missing = Tool + " is not installed";
+    else if (!(Mounted = Shell(Command)))
+      Missing = "cannot mount: " + Command;
+  }
+
+  // exfat-fuse run as root wants a block device: the image goes through a
+  // loop device where one can be had.
+  void MountImage(const fs::path& Image, const std::string& Kind) {
+    std::ofstream(Image).close();
+    fs::resize_file(Image, 64 << 20); // sparse: no disk space to speak of
+    const std::string Img = Quoted(Image);
+    if (Kind == "exfat" && Shell("mkfs.exfat " + Img)) {
+      Loop = ShellLine("losetup -f --show " + Img);
+      Mount("mount.exfat-fuse " + (Loop.empty() ? Img : Loop) + " " + Quoted(Point), "mount.exfat-fuse");
+    } else if (Kind == "vfat" && Shell("mkfs.vfat " + Img)) {
+      Mount("fusefat -o rw+ " + Img + " " + Quoted(Point), "fusefat");
+    } else if (Kind == "ntfs" && Shell("mkfs.ntfs -Q -F " + Img)) {
+      Mount("ntfs-3g " + Img + " " + Quoted(Point), "ntfs-3g");
+    } else {
+      Missing = "cannot make a " + Kind + " image (mkfs." + Kind + " missing?)";
+    }
+  }
+};
+
+// Removes a scratch folder outside the scratch tree on every path out.
+class TRemoveAfter {
+public:
+  explicit TRemoveAfter(fs::path APath) : Path(std::move(APath)) {}
+  ~TRemoveAfter() {
+    std::error_code Ec;
+    fs::remove_all(Path, Ec);
+  }
+  TRemoveAfter(const TRemoveAfter&) = delete;
+  TRemoveAfter& operator=(const TRemoveAfter&) = delete;
+
+private:
+  fs::path Path;
+};
+
+class RealFileSystem : public testing::TestWithParam<std::string> {};
+
+// Two camera photos renamed in one folder and copied in another, on the
+// file system, by the real program: every name right, every byte the same.
+TEST_P(RealFileSystem, RenamesAndCopiesCameraPhotos) {
+  TTree Scratch;
+  std::unique_ptr<TMount> Mount;
+  fs::path Root = fs::path(SNAPSTAMP_EXE).parent_path() / ("fs-test-" + std::to_string(::getpid()));
+  const TRemoveAfter Remove(Root);
+  if (GetParam() != "build") {
+    Mount = std::make_unique<TMount>(Scratch, GetParam());
+    if (!Mount->Missing.empty())
+      GTEST_SKIP() << GetParam() << ": " << Mount->Missing;
+    Root = Mount->Path() / "photos";
+  }
+  const std::string Canon40D = TTree::ReadFile(fs::path(SNAPSTAMP_SAMPLES_DIR) / "Canon_40D.jpg");
+  const std::string NikonD70 = TTree::ReadFile(fs::path(SNAPSTAMP_SAMPLES_DIR) / "Nikon_D70.jpg");
+  for (const std::string Mode : {"rename", "copy"}) {
+    SCOPED_TRACE(Mode);
+    const fs::path Dir = Root / Mode;
+    fs::create_directories(Dir);
+    std::ofstream(Dir / "Canon_40D.jpg", std::ios::binary) << Canon40D;
+    std::ofstream(Dir / "Nikon_D70.jpg", std::ios::binary) << NikonD70;
+    const bool Copy = Mode == "copy";
+    const runner::TRunResult R = runner::RunProgram(
+        SNAPSTAMP_EXE, Copy ? std::vector<std::string>{"-c", "*.jpg"} : std::vector<std::string>{"*.jpg"},
+        Dir);
+    EXPECT_EQ(R.ExitStatus, 0) << R.Out;
+    EXPECT_NE(R.Out.find(Copy ? "2 file(s) copied." : "2 file(s) renamed."), std::string::npos) << R.Out;
+    EXPECT_EQ(R.Out.find("Error"), std::string::npos) << R.Out;
+    EXPECT_EQ(TTree::ReadFile(Dir / Canon), Canon40D);
+    EXPECT_EQ(TTree::ReadFile(Dir / Nikon), NikonD70);
+    std::vector<std::string> Names;
+    for (const auto& E : fs::directory_iterator(Dir))
+      Names.push_back(E.path().filename().string());
+    std::sort(Names.begin(), Names.end());
+    const std::vector<std::string> Expected =
+        Copy ? std::vector<std::string>{Canon, "Canon_40D.jpg", Nikon, "Nikon_D70.jpg"}
+             : std::vector<std::string>{Canon, Nikon};
+    EXPECT_EQ(Names, Expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RealFileSystem, testing::Values("build", "tmpfs", "exfat", "vfat", "ntfs"),
+                         [](const testing::TestParamInfo<std::string>& I) { return I.param; });
 
 } // namespace
