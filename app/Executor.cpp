@@ -39,6 +39,8 @@ TOutcome RecordMoves(const TStampPlan& Plan, const TCarried& Carried, TFileOps& 
   TOutcome O;
   O.Photo = Carried.Photo;
   Ops.Record(Plan.Photo, Plan.Copy, Carried.Photo);
+  if (O.Photo.Status == rtl::TFileOpStatus::Done && !O.Photo.Warning.empty())
+    O.Warnings.push_back({Plan.Photo, O.Photo.Warning});
   for (size_t I = 0; I < Carried.Companions.size(); ++I) {
     const TMove& Move = Plan.Companions[I];
     const rtl::TFileOpResult& R = Carried.Companions[I];
@@ -46,6 +48,8 @@ TOutcome RecordMoves(const TStampPlan& Plan, const TCarried& Carried, TFileOps& 
     MemberMoved(Move, R.Status == rtl::TFileOpStatus::Done);
     if (R.Status != rtl::TFileOpStatus::Done)
       O.Companions.push_back({Move, FailureText(R)});
+    else if (!R.Warning.empty())
+      O.Warnings.push_back({Move, R.Warning});
   }
   return O;
 }

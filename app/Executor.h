@@ -16,12 +16,19 @@ struct TCompanionFailure {
   std::string Reason;
 };
 
+// A move that was done, but whose copy lacks what the target refused.
+struct TMoveWarning {
+  TMove Move;
+  std::string Warning;
+};
+
 struct TOutcome {
   // Done also for a plan that moves nothing. TargetExists: the photo's new
   // name appeared since it was planned, nothing changed, and the photo
   // needs a new plan.
   rtl::TFileOpResult Photo;
   std::vector<TCompanionFailure> Companions;
+  std::vector<TMoveWarning> Warnings;
 };
 
 TOutcome Execute(const TStampPlan& Plan, const TShot& Shot, TFileOps& Ops);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "FileOps.h"
 
+#include "FolderNotes.h"
 #include "Journal.h"
 #include "Recovery.h"
 #include "RunState.h"
@@ -100,7 +101,12 @@ public:
   rtl::TFileOpResult Copy(const std::string& OldName, const std::string& NewName) override {
     return InSteps({OldName, NewName}, true);
   }
-  rtl::TFileOpResult Prepare(const TMove& Move) override { return MakeFoldersFor(Move.NewName); }
+  rtl::TFileOpResult Prepare(const TMove& Move) override {
+    rtl::TFileOpResult R = MakeFoldersFor(Move.NewName);
+    if (R.Status == rtl::TFileOpStatus::Done && Settings.CopyMode)
+      SweepStaleCopies(Move.NewName);
+    return R;
+  }
   rtl::TFileOpResult Carry(const TMove& Move, bool Copy) override {
     return Copy ? rtl::CopyFile(Move.OldName, Move.NewName) : rtl::MoveFile(Move.OldName, Move.NewName);
   }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Report.h"
 
+#include "FolderNotes.h"
 #include "ProcessFile.h"
 #include "RunState.h"
 #include "Settings.h"
@@ -38,7 +39,14 @@ bool Failed(const TMove& Move, const TOutcome& Outcome) {
                      [&](const TCompanionFailure& F) { return F.Move.OldName == Move.OldName; });
 }
 
+// A warning is shown like an error, also with "-q": the file was moved.
+void ReportWarnings(const TOutcome& Outcome) {
+  for (const TMoveWarning& W : Outcome.Warnings)
+    rtl::WriteLine("Warning, " + rtl::FileAndReason(RelativeName(W.Move.NewName), W.Warning));
+}
+
 void ReportMove(const TStampPlan& Plan, const TOutcome& Outcome) {
+  ReportUnguardedFolders();
   if (Outcome.Photo.Status != rtl::TFileOpStatus::Done) {
     ReportFailure(Plan.Copy, Plan.Photo, Outcome.Photo.Reason);
     return;
@@ -49,6 +57,7 @@ void ReportMove(const TStampPlan& Plan, const TOutcome& Outcome) {
       ReportMoved(M, M.Selected);
   for (const TCompanionFailure& F : Outcome.Companions)
     ReportFailure(Plan.Copy, F.Move, F.Reason);
+  ReportWarnings(Outcome);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "DirListing.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,10 +42,23 @@ struct TFileOpResult {
   // The system's code for a refusal (errno, or GetLastError() on Windows),
   // so that the layer can tell one kind from another; 0 otherwise.
   uint32_t Code = 0;
+  // For a copy that was Done but lacks what the target's file system
+  // refused to keep (its access list, extended attributes, owner): the
+  // words for it, such as "the copy lacks its access list: Operation not
+  // supported". Empty otherwise.
+  std::string Warning{};
 };
 
 // Renames OldName to NewName; never replaces an existing entry.
+// Where the file system can neither refuse a taken name (renameat2
+// RENAME_NOREPLACE) nor link (exFAT and FAT through FUSE), the name is
+// checked just before a plain rename: a name taken between the two calls
+// would be replaced. Copies take the same way to their name there.
 TFileOpResult RenameFile(const std::string& OldName, const std::string& NewName);
+// The folders where a rename or copy of this process had to take that way
+// since the last call, each told once per process; empty on Windows, where
+// a rename never replaces.
+std::vector<std::string> TakeUnguardedFolders();
 // Called as a copy goes on, after each MiB, with the bytes of the file
 // copied so far and the size being copied, so that a run can show its
 // progress. Set by the program when it shows progress.
@@ -72,7 +86,47 @@ std::string HomeFolder();
 // shows a partial copy, not even after the process is killed. Once
 // InterruptSignal() is set, a copy past its first MiB stops and leaves
 // nothing (Interrupted); a smaller one completes.
+// What "cp -p" keeps is kept where the target allows: owner and group (as
+// root), extended attributes and the access list; what it refuses is told
+// in TFileOpResult::Warning, and a copy that lost its access list gets no
+// more access than the original's owner had. CopyFile is StageCopy,
+// FlushStaged and PublishStaged in a row.
 TFileOpResult CopyFile(const std::string& OldName, const std::string& NewName);
+
+// A copy written completely into a file with no name (or a hidden, locked
+// one) in the target folder, not yet flushed nor named. Destroying it
+// discards what was not named. It holds open files: a batch of staged
+// copies should stay small (tens of files).
+class TStagedCopy {
+public:
+  virtual ~TStagedCopy() = default;
+  TStagedCopy(const TStagedCopy&) = delete;
+  TStagedCopy& operator=(const TStagedCopy&) = delete;
+
+protected:
+  TStagedCopy() = default;
+};
+// The first step of CopyFile: on Done, Staged holds the copy, and the
+// result its Warning. Interrupted as CopyFile; nothing is left but Done.
+TFileOpResult StageCopy(const std::string& OldName, const std::string& NewName,
+                        std::unique_ptr<TStagedCopy>& Staged);
+// Makes the bytes and attributes of every staged copy durable, with as few
+// flushes as the file systems allow (one syncfs for the copies of one file
+// system where syncfs is known to flush everything: ext2/3/4, XFS, Btrfs,
+// F2FS, tmpfs; an fsync each elsewhere, FUSE included; FlushFileBuffers on
+// Windows). One result per copy, in order.
+std::vector<TFileOpResult> FlushStaged(const std::vector<TStagedCopy*>& Copies);
+// Gives a staged copy NewName (flushing it first if FlushStaged has not);
+// never replaces (TargetExists), and may then be called again with another
+// name. Done carries the Warning of StageCopy.
+TFileOpResult PublishStaged(TStagedCopy& Copy, const std::string& NewName);
+// The size of a staged copy, for batching.
+uint64_t StagedBytes(const TStagedCopy& Copy) noexcept;
+
+// Removes the copies still being written (IsTempCopyName) that interrupted
+// runs left in Dir: those that no running process holds (a lock on POSIX,
+// an open file on Windows). Returns how many it removed.
+uint32_t RemoveStaleTempCopies(const std::string& Dir);
 
 // What a rename or copy to NewName would meet, foreseen without changing
 // anything: Failed, with the words the operation would report, when the

@@ -11,7 +11,10 @@ set -euo pipefail
 # Each group names its own packages and the groups it builds on.
 declare -A packages=(
   [build]="cmake ninja-build g++"
-  [test]="googletest"
+  # The file systems photos live on (exFAT, FAT and NTFS through FUSE), which
+  # the tests mount when they run as root, and the tools for access lists
+  # and extended attributes, to look at what a copy kept.
+  [test]="googletest exfat-fuse exfatprogs fusefat dosfstools ntfs-3g acl attr"
   # libclang-rt-dev follows the default clang, so the sanitizer and libFuzzer
   # run-times match the compiler, whatever its version.
   [asan]="clang libclang-rt-dev"

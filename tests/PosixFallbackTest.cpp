@@ -1,21 +1,28 @@
 // SPDX-License-Identifier: MIT
-// The fallbacks of the POSIX layer that real file systems here never take:
-// link and unlink where renameat2 refuses RENAME_NOREPLACE, the copy through
-// a buffer where copy_file_range is refused, and directory entries without
-// a type. Stand-ins for the system calls (rtl/posix/SystemCalls.h) refuse
+// The fallbacks of the POSIX layer that the build's file system never takes:
+// link and unlink where renameat2 refuses RENAME_NOREPLACE, a name checked
+// just before the rename where link is refused too (exFAT, FAT), the copy
+// through a buffer where copy_file_range is refused, copies onto a file
+// system that refuses ftruncate, fchmod or extended attributes, and
+// directory entries without a type. Stand-ins for the system calls (rtl/posix/SystemCalls.h) refuse
 // as such file systems do; the outcome must be the one the normal path has.
+#include "AccessList.h"
 #include "ExifFixture.h"
 #include "rtl/FileSystem.h"
+#include "rtl/TestSeams.h"
 #include "rtl/posix/SystemCalls.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <utility>
 #include <vector>
 
@@ -91,6 +98,146 @@ TEST_F(PosixFallback, RenameWithoutNoReplaceLinksAndUnlinks) {
     fs::remove(New);
     fs::remove(Other);
   }
+}
+
+// renameat2 refuses RENAME_NOREPLACE and link is refused as exFAT and FAT
+// through FUSE refuse them: a name free just before is renamed to, a taken
+// one never replaced, and the folder is told once.
+TEST_F(PosixFallback, RenameWithoutNoReplaceOrLinksChecksTheNameJustBefore) {
+  const TStandIn NoReplace(
+      rtl::seam::Renameat2, +[](int, const char*, int, const char*, unsigned) {
+        errno = EINVAL;
+        return -1;
+      });
+  rtl::TakeUnguardedFolders(); // what earlier tests left
+  for (const int Refusal : {EPERM, ENOSYS, EOPNOTSUPP, EMLINK}) {
+    SCOPED_TRACE(Refusal);
+    static int Error;
+    Error = Refusal;
+    const TStandIn NoLink(
+        rtl::seam::Link, +[](const char*, const char*) {
+          errno = Error;
+          return -1;
+        });
+    const std::string Old = Temp.File("old.jpg", "photo"), New = In("new.jpg");
+    EXPECT_EQ(rtl::RenameFile(Old, New).Status, rtl::TFileOpStatus::Done);
+    EXPECT_FALSE(fs::exists(Old));
+    EXPECT_EQ(ReadAll(New), "photo");
+    const std::string Other = Temp.File("other.jpg", "other");
+    EXPECT_EQ(rtl::RenameFile(Other, New).Status, rtl::TFileOpStatus::TargetExists);
+    EXPECT_EQ(ReadAll(Other), "other");
+    EXPECT_EQ(ReadAll(New), "photo");
+    fs::remove(New);
+    fs::remove(Other);
+  }
+  EXPECT_EQ(rtl::TakeUnguardedFolders(), std::vector<std::string>{Temp.Path().string()});
+  EXPECT_EQ(rtl::TakeUnguardedFolders(), std::vector<std::string>{});
+}
+
+// A link refused for another reason is a failed rename, not a fallback.
+TEST_F(PosixFallback, RenameFailsWhenTheLinkFailsForAnotherReason) {
+  const TStandIn NoReplace(
+      rtl::seam::Renameat2, +[](int, const char*, int, const char*, unsigned) {
+        errno = ENOSYS;
+        return -1;
+      });
+  const TStandIn NoLink(
+      rtl::seam::Link, +[](const char*, const char*) {
+        errno = EIO;
+        return -1;
+      });
+  const std::string Old = Temp.File("old.jpg", "photo"), New = In("new.jpg");
+  const rtl::TFileOpResult R = rtl::RenameFile(Old, New);
+  EXPECT_EQ(R.Status, rtl::TFileOpStatus::Failed);
+  EXPECT_EQ(R.Code, static_cast<uint32_t>(EIO));
+  EXPECT_EQ(ReadAll(Old), "photo");
+  EXPECT_FALSE(fs::exists(New));
+}
+
+// A copy on a file system with neither unnamed files nor links reaches its
+// name the same way, from its hidden temporary name.
+TEST_F(PosixFallback, CopyWithoutLinksIsNamedByACheckedRename) {
+  rtl::seam::NoUnnamedTempFile = true;
+  const TStandIn NoReplace(
+      rtl::seam::Renameat2, +[](int, const char*, int, const char*, unsigned) {
+        errno = EINVAL;
+        return -1;
+      });
+  const TStandIn NoLink(
+      rtl::seam::Link, +[](const char*, const char*) {
+        errno = EPERM;
+        return -1;
+      });
+  const TStandIn NoLinkAt(
+      rtl::seam::Linkat, +[](int, const char*, int, const char*, int) {
+        errno = EPERM;
+        return -1;
+      });
+  const std::string Old = Temp.File("old.jpg", Bytes(5000)), New = In("new.jpg");
+  const rtl::TFileOpResult R = rtl::CopyFile(Old, New);
+  const rtl::TFileOpResult Again = rtl::CopyFile(Old, New);
+  rtl::seam::NoUnnamedTempFile = false;
+  EXPECT_EQ(R.Status, rtl::TFileOpStatus::Done) << R.Reason;
+  EXPECT_EQ(ReadAll(New), Bytes(5000));
+  EXPECT_EQ(Again.Status, rtl::TFileOpStatus::TargetExists);
+  EXPECT_EQ(std::distance(fs::directory_iterator(Temp.Path()), fs::directory_iterator()), 2);
+}
+
+// What FAT through FUSE answers: ftruncate EPERM, fchmod ENOSYS. The copy is
+// whole, a trailing hole included, and keeps no more access than 0600.
+TEST_F(PosixFallback, CopyOntoAFileSystemWithoutResizeOrModes) {
+  const TStandIn NoTruncate(
+      rtl::seam::Ftruncate, +[](int, off_t) {
+        errno = EPERM;
+        return -1;
+      });
+  const TStandIn NoModes(
+      rtl::seam::Fchmod, +[](int, mode_t) {
+        errno = ENOSYS;
+        return -1;
+      });
+  const std::string Content = Bytes(3000);
+  for (const off_t Size : {off_t{3000}, off_t{3000 + (1 << 20)}}) {
+    SCOPED_TRACE(Size);
+    const std::string Old = Temp.File("old.jpg", Content), New = In("new.jpg");
+    ASSERT_EQ(::truncate(Old.c_str(), Size), 0); // a hole at the end
+    ::chmod(Old.c_str(), 0644);
+    const rtl::TFileOpResult R = rtl::CopyFile(Old, New);
+    EXPECT_EQ(R.Status, rtl::TFileOpStatus::Done) << R.Reason;
+    EXPECT_EQ(R.Warning, "");
+    EXPECT_EQ(ReadAll(New), ReadAll(Old));
+    EXPECT_EQ(fs::status(New).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    fs::remove(New);
+  }
+}
+
+// An access list the target refuses: the copy is made, says what it lacks,
+// and gives nobody but the owner any access (the group bits of a listed
+// file are its mask, here granting what only the list's user had).
+TEST_F(PosixFallback, CopyWhoseAccessListIsRefusedKeepsOnlyTheOwnersAccess) {
+  const std::string Old = Temp.File("old.jpg", "photo"), New = In("new.jpg");
+  ::chmod(Old.c_str(), 02674);
+  static std::vector<std::string> Refused;
+  Refused.clear();
+  const TStandIn NoLists(
+      rtl::seam::Fsetxattr, +[](int Fd, const char* Name, const void* Value, size_t Size, int Flags) {
+        if (std::string_view(Name) != "system.posix_acl_access")
+          return ::fsetxattr(Fd, Name, Value, Size, Flags);
+        Refused.emplace_back(Name);
+        errno = EOPNOTSUPP;
+        return -1;
+      });
+  const std::string List = fixture::AccessList(0640, 12345, 06);
+  if (::setxattr(Old.c_str(), "system.posix_acl_access", List.data(), List.size(), 0) != 0)
+    GTEST_SKIP() << "the build folder's file system takes no access lists: " << std::strerror(errno);
+  const rtl::TFileOpResult R = rtl::CopyFile(Old, New);
+  EXPECT_EQ(R.Status, rtl::TFileOpStatus::Done) << R.Reason;
+  EXPECT_EQ(R.Warning, "the copy lacks its access list: " + std::string(std::strerror(EOPNOTSUPP)));
+  EXPECT_EQ(Refused.size(), 1U);
+  EXPECT_EQ(ReadAll(New), "photo");
+  struct stat St {};
+  ASSERT_EQ(::stat(New.c_str(), &St), 0);
+  EXPECT_EQ(St.st_mode & 07777, 0600U);
 }
 
 TEST_F(PosixFallback, CopyWithoutCopyFileRangeGoesThroughABuffer) {

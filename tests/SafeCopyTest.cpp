@@ -2,9 +2,13 @@
 // rtl::CopyFile on both of its paths: the unnamed temporary file, and the
 // hidden temporary name a file system without unnamed files needs (taken
 // here through the seam). A copy shows under its name only when whole, keeps
-// holes, and its clean-up never removes anything it did not create.
+// holes and what "cp -p" keeps, and its clean-up never removes anything it
+// did not create. Staged copies are named only when published, and the
+// hidden copies of a run that is gone are swept, those of a live one not.
+#include "AccessList.h"
 #include "AppTestTree.h"
 #include "ExifFixture.h"
+#include "rtl/FileNames.h"
 #include "rtl/FileSystem.h"
 #include "rtl/TestSeams.h"
 
@@ -19,9 +23,12 @@ TEST(SafeCopy, PosixOnly) { GTEST_SKIP() << "the seams and limits used here are 
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <set>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -164,6 +171,109 @@ TEST_P(SafeCopy, CleanUpNeverRemovesAPhotoPutUnderTheTemporaryName) {
     }
     EXPECT_EQ(fs::exists(T.Path() / "b.jpg"), !Fail) << Label;
   }
+}
+
+std::string Attribute(const std::string& File, const char* Name) {
+  std::string Value(256, '\0');
+  const ssize_t N = ::getxattr(File.c_str(), Name, Value.data(), Value.size());
+  Value.resize(N < 0 ? 0 : static_cast<size_t>(N));
+  return Value;
+}
+
+// The access list is set after the mode, so the group bits stay its mask;
+// a user's extended attribute goes along.
+TEST_P(SafeCopy, KeepsAccessListAndExtendedAttributes) {
+  TTree T;
+  T.Put("a.jpg", Photo);
+  ::chmod(Src(T).c_str(), 0600);
+  const std::string List = fixture::AccessList(0600, 12345, 06);
+  if (::setxattr(Src(T).c_str(), "system.posix_acl_access", List.data(), List.size(), 0) != 0 ||
+      ::setxattr(Src(T).c_str(), "user.rating", "5", 1, 0) != 0)
+    GTEST_SKIP() << "the scratch folder's file system takes no access lists or attributes";
+  const rtl::TFileOpResult R = rtl::CopyFile(Src(T), Dst(T));
+  ASSERT_EQ(R.Status, rtl::TFileOpStatus::Done) << R.Reason;
+  EXPECT_EQ(R.Warning, "");
+  EXPECT_EQ(Attribute(Dst(T), "system.posix_acl_access"), Attribute(Src(T), "system.posix_acl_access"));
+  EXPECT_EQ(Attribute(Dst(T), "user.rating"), "5");
+  struct stat A {
+  }, B{};
+  ASSERT_EQ(::stat(Src(T).c_str(), &A), 0);
+  ASSERT_EQ(::stat(Dst(T).c_str(), &B), 0);
+  EXPECT_EQ(B.st_mode & 07777, A.st_mode & 07777);
+  EXPECT_EQ(B.st_mode & 07777, 0660U); // the mask
+}
+
+// A folder's default list would give a copy entries its original lacks.
+TEST_P(SafeCopy, CopyOfAFileWithoutAListGetsNoneFromItsFolder) {
+  TTree T;
+  T.Put("a.jpg", Photo);
+  ::chmod(Src(T).c_str(), 0640);
+  const std::string List = fixture::AccessList(0750, 12345, 07);
+  if (::setxattr(T.Path().c_str(), "system.posix_acl_default", List.data(), List.size(), 0) != 0)
+    GTEST_SKIP() << "the scratch folder's file system takes no access lists";
+  const rtl::TFileOpResult R = rtl::CopyFile(Src(T), Dst(T));
+  ASSERT_EQ(R.Status, rtl::TFileOpStatus::Done) << R.Reason;
+  EXPECT_EQ(Attribute(Dst(T), "system.posix_acl_access"), "");
+  struct stat B {};
+  ASSERT_EQ(::stat(Dst(T).c_str(), &B), 0);
+  EXPECT_EQ(B.st_mode & 07777, 0640U);
+}
+
+// Staged copies show under no name until published; one flush call serves
+// them all; a taken name leaves the copy for another name; a copy never
+// published leaves nothing.
+TEST_P(SafeCopy, StagedCopiesAppearOnlyWhenPublished) {
+  TTree T;
+  const std::vector<std::string> Contents = {Photo, Photo + std::string(300000, 'y'), "sidecar"};
+  std::vector<std::unique_ptr<rtl::TStagedCopy>> Staged(Contents.size());
+  std::vector<rtl::TStagedCopy*> Batch;
+  for (size_t I = 0; I < Contents.size(); ++I) {
+    T.Put("src" + std::to_string(I), Contents[I]);
+    const rtl::TFileOpResult R = rtl::StageCopy(T.Abs("src" + std::to_string(I)), T.Abs("new"), Staged[I]);
+    ASSERT_EQ(R.Status, rtl::TFileOpStatus::Done) << R.Reason;
+    ASSERT_NE(Staged[I], nullptr);
+    EXPECT_EQ(rtl::StagedBytes(*Staged[I]), Contents[I].size());
+    Batch.push_back(Staged[I].get());
+  }
+  std::set<std::string> Visible = Names(T.Path());
+  std::erase_if(Visible, [](const std::string& Name) { return rtl::IsTempCopyName(Name); });
+  EXPECT_EQ(Visible, (std::set<std::string>{"src0", "src1", "src2"}));
+  for (const rtl::TFileOpResult& R : rtl::FlushStaged(Batch))
+    EXPECT_EQ(R.Status, rtl::TFileOpStatus::Done) << R.Reason;
+  T.Put("taken", "someone else's");
+  EXPECT_EQ(rtl::PublishStaged(*Staged[0], T.Abs("taken")).Status, rtl::TFileOpStatus::TargetExists);
+  EXPECT_EQ(rtl::PublishStaged(*Staged[0], T.Abs("new0")).Status, rtl::TFileOpStatus::Done);
+  EXPECT_EQ(rtl::PublishStaged(*Staged[1], T.Abs("new1")).Status, rtl::TFileOpStatus::Done);
+  Staged.clear();
+  EXPECT_EQ(Names(T.Path()), (std::set<std::string>{"src0", "src1", "src2", "taken", "new0", "new1"}));
+  EXPECT_EQ(T.Read("new0"), Contents[0]);
+  EXPECT_EQ(T.Read("new1"), Contents[1]);
+  EXPECT_EQ(T.Read("taken"), "someone else's");
+}
+
+// A hidden copy nobody holds is what a killed run left; one whose run still
+// writes it (its lock held) stays, and that copy still gets its name.
+TEST_P(SafeCopy, SweepRemovesOnlyCopiesWhoseRunIsGone) {
+  TTree T;
+  T.Put("a.jpg", Photo + std::string(200000, 'x'));
+  T.Put(".snapstamp-00000000000000aa.tmp", "left by a killed run");
+  T.Put(".snapstamp-00000000000000bb.tmp", "held by a live run");
+  T.Put(".snapstamp-keep.tmp", "not a name the program makes");
+  const int Held = ::open((T.Path() / ".snapstamp-00000000000000bb.tmp").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(Held, 0);
+  ASSERT_EQ(::flock(Held, LOCK_EX), 0);
+  static uint32_t SweptMeanwhile;
+  SweptMeanwhile = 99;
+  rtl::seam::AfterTempNamed = [](const std::string& Name) {
+    SweptMeanwhile = rtl::RemoveStaleTempCopies(std::string(rtl::ExtractFilePath(Name)));
+  };
+  const rtl::TFileOpResult R = rtl::CopyFile(Src(T), Dst(T));
+  ::close(Held);
+  ASSERT_EQ(R.Status, rtl::TFileOpStatus::Done) << R.Reason;
+  EXPECT_EQ(SweptMeanwhile, GetParam() ? 1U : 99U);
+  EXPECT_EQ(rtl::RemoveStaleTempCopies(T.Path().string() + "/"), GetParam() ? 1U : 2U);
+  EXPECT_EQ(Names(T.Path()), (std::set<std::string>{"a.jpg", "b.jpg", ".snapstamp-keep.tmp"}));
+  EXPECT_EQ(T.Read("b.jpg"), T.Read("a.jpg"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, SafeCopy, testing::Bool(), [](const testing::TestParamInfo<bool>& I) {

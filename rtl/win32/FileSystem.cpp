@@ -4,6 +4,7 @@
 #include "../FileNames.h"
 #include "../TestSeams.h"
 #include "ErrorText.h"
+#include "FileCalls.h"
 #include "Utf8.h"
 #include "Win32Api.h"
 
@@ -11,10 +12,30 @@
 #include <csignal>
 #include <cstdio>
 #include <optional>
-#include <random>
 #include <utility>
 
 namespace rtl {
+
+namespace win32 {
+
+TFileOpResult Failure(DWORD Error) {
+  if (Error == ERROR_ALREADY_EXISTS || Error == ERROR_FILE_EXISTS)
+    return {TFileOpStatus::TargetExists, {}};
+  return {TFileOpStatus::Failed, ErrorText(Error), Error};
+}
+
+// Every Windows file system (NTFS, FAT, exFAT, ReFS) takes at most 255
+// UTF-16 units per name. The system's own refusal of a longer name differs
+// between file systems and versions; this one is the same everywhere, for
+// the operation and for a dry run that foresees it.
+constexpr size_t MaxNameUnits = 255;
+
+bool NameTooLong(const std::string& Name) { return WideText(ExtractFileName(Name)).size() > MaxNameUnits; }
+
+} // namespace win32
+
+using win32::Failure;
+using win32::NameTooLong;
 
 namespace {
 
@@ -52,12 +73,6 @@ bool FindEntry(const std::string& Name, DWORD& Attributes) {
   return true;
 }
 
-TFileOpResult Failure(DWORD Error) {
-  if (Error == ERROR_ALREADY_EXISTS || Error == ERROR_FILE_EXISTS)
-    return {TFileOpStatus::TargetExists, {}};
-  return {TFileOpStatus::Failed, ErrorText(Error), Error};
-}
-
 // The directory bit decides, whatever else is set (Wine marks every name
 // that starts with a full stop hidden). A linked directory is left out, so
 // that a recursive run cannot go round in a circle.
@@ -66,14 +81,6 @@ uint32_t EntryAttr(DWORD Attributes) {
     return faArchive;
   return (Attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? 0 : faDirectory;
 }
-
-// Every Windows file system (NTFS, FAT, exFAT, ReFS) takes at most 255
-// UTF-16 units per name. The system's own refusal of a longer name differs
-// between file systems and versions; this one is the same everywhere, for
-// the operation and for a dry run that foresees it.
-constexpr size_t MaxNameUnits = 255;
-
-bool NameTooLong(const std::string& Name) { return WideText(ExtractFileName(Name)).size() > MaxNameUnits; }
 
 bool FolderExists(const std::string& Dir) {
   const DWORD A = ::GetFileAttributesW(WideText(Dir).c_str());
@@ -100,55 +107,6 @@ DWORD FolderRefusal(const std::string& Name) {
     return ::GetLastError();
   ::CloseHandle(H);
   return ERROR_SUCCESS;
-}
-
-// Stops CopyFileExW once an interrupting event has come, after the first
-// MiB: a small file (a sidecar after its photo) is always copied whole.
-DWORD CALLBACK StopWhenInterrupted(LARGE_INTEGER Total, LARGE_INTEGER Transferred, LARGE_INTEGER,
-                                   LARGE_INTEGER, DWORD, DWORD, HANDLE, HANDLE, LPVOID) {
-  if (CopyProgress != nullptr)
-    CopyProgress(static_cast<uint64_t>(Transferred.QuadPart), static_cast<uint64_t>(Total.QuadPart));
-  return Transferred.QuadPart >= (1 << 20) && InterruptSignal() != 0 ? PROGRESS_CANCEL : PROGRESS_CONTINUE;
-}
-
-// 64 bits nobody can guess, mixed with the process and a counter so that
-// two copies of one run never meet either.
-std::string RandomHex() {
-  static uint32_t Counter = 0;
-  std::random_device Rd;
-  const uint64_t V = ((static_cast<uint64_t>(Rd()) << 32) ^ Rd()) + ::GetCurrentProcessId() + (++Counter);
-  char Buf[17] = {};
-  std::snprintf(Buf, sizeof Buf, "%016llx", static_cast<unsigned long long>(V));
-  return Buf;
-}
-
-// Flushes a finished copy to disk; a read-only copy is made writable for
-// that moment and then gets its attributes back.
-bool FlushToDisk(const std::string& Utf8Name) {
-  const std::wstring Name = WideText(Utf8Name);
-  const DWORD Attributes = ::GetFileAttributesW(Name.c_str());
-  if (Attributes == INVALID_FILE_ATTRIBUTES)
-    return false;
-  const bool ReadOnly = (Attributes & FILE_ATTRIBUTE_READONLY) != 0;
-  if (ReadOnly)
-    ::SetFileAttributesW(Name.c_str(), Attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
-  const HANDLE H =
-      ::CreateFileW(Name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  const bool Ok = H != INVALID_HANDLE_VALUE && ::FlushFileBuffers(H);
-  const DWORD Error = ::GetLastError();
-  if (H != INVALID_HANDLE_VALUE)
-    ::CloseHandle(H);
-  if (ReadOnly)
-    ::SetFileAttributesW(Name.c_str(), Attributes);
-  ::SetLastError(Error);
-  return Ok;
-}
-
-// Removes the temporary copy this run created under its random name.
-void RemoveTemp(const std::string& Utf8Name) {
-  const std::wstring Name = WideText(Utf8Name);
-  ::SetFileAttributesW(Name.c_str(), FILE_ATTRIBUTE_NORMAL);
-  ::DeleteFileW(Name.c_str());
 }
 
 volatile LONG InterruptedBy = 0;
@@ -225,37 +183,7 @@ TFileOpResult RenameFile(const std::string& OldName, const std::string& NewName)
   return Failure(::GetLastError());
 }
 
-// CopyFileExW keeps the attributes and the modification time and removes a
-// partial copy itself, also when this stops it. It writes under the final
-// name, though, and a killed process leaves what it had: so the copy is made
-// under a temporary name, flushed, and then moved to NewName by MoveFileW,
-// which never replaces an entry.
-TFileOpResult CopyFile(const std::string& OldName, const std::string& NewName) {
-  if (seam::BeforeFileOp != nullptr)
-    seam::BeforeFileOp(NewName);
-  if (NameTooLong(NewName))
-    return Failure(ERROR_FILENAME_EXCED_RANGE);
-  const std::string Temp =
-      std::string(ExtractFilePath(NewName)).append(TempCopyPrefix).append(RandomHex()).append(TempCopySuffix);
-  if (!::CopyFileExW(WideText(OldName).c_str(), WideText(Temp).c_str(), StopWhenInterrupted, nullptr, nullptr,
-                     COPY_FILE_FAIL_IF_EXISTS)) {
-    const DWORD Error = ::GetLastError();
-    if (Error == ERROR_REQUEST_ABORTED)
-      return {TFileOpStatus::Interrupted, ErrorText(Error)};
-    // An existing temporary name is no taken target.
-    return {TFileOpStatus::Failed, ErrorText(Error)};
-  }
-  if (!FlushToDisk(Temp)) {
-    const DWORD Error = ::GetLastError();
-    RemoveTemp(Temp);
-    return {TFileOpStatus::Failed, ErrorText(Error)};
-  }
-  if (::MoveFileW(WideText(Temp).c_str(), WideText(NewName).c_str()))
-    return {};
-  const DWORD Error = ::GetLastError();
-  RemoveTemp(Temp);
-  return Failure(Error);
-}
+std::vector<std::string> TakeUnguardedFolders() { return {}; }
 
 TFileOpResult MoveFile(const std::string& OldName, const std::string& NewName) {
   TFileOpResult R = RenameFile(OldName, NewName);
