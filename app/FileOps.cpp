@@ -90,10 +90,26 @@ rtl::TFileOpResult MakeFoldersFor(const std::string& NewName) {
 class TRealFileOps final : public TRecordedNames {
 public:
   bool Taken(const std::string& Name) override {
-    // A name a shot under way leaves or takes is told once it is done.
+    // A copy under way holds its name; a name a rename under way leaves or
+    // takes is told once it is done.
+    if (CopyUnderWay(Name))
+      return true;
     if (NameUnderWay(Name))
       SettleShots();
     return TRecordedNames::Taken(Name);
+  }
+  bool CopiedBefore(const std::string& File, const std::string& Name) override {
+    return !CopyUnderWay(Name) && TRecordedNames::CopiedBefore(File, Name);
+  }
+  rtl::TFileOpResult StageCopy(const TMove& Move, std::unique_ptr<rtl::TStagedCopy>& Staged) override {
+    rtl::TFileOpResult R = Prepare(Move);
+    return R.Status == rtl::TFileOpStatus::Done ? rtl::StageCopy(Move.OldName, Move.NewName, Staged) : R;
+  }
+  std::vector<rtl::TFileOpResult> FlushCopies(const std::vector<rtl::TStagedCopy*>& Copies) override {
+    return rtl::FlushStaged(Copies);
+  }
+  rtl::TFileOpResult PublishCopy(rtl::TStagedCopy& Staged, const TMove& Move) override {
+    return rtl::PublishStaged(Staged, Move.NewName);
   }
   rtl::TFileOpResult Rename(const std::string& OldName, const std::string& NewName) override {
     return InSteps({OldName, NewName}, false);
@@ -138,7 +154,7 @@ public:
       J->BeginShot(Moves);
   }
   void EndRun() override {
-    SeeShotsThrough();
+    FinishShots();
     if (Journal)
       Journal->End();
     Journal.reset();
@@ -152,7 +168,7 @@ private:
       return nullptr;
     if (!Journal) {
       Journal.emplace(Settings.Undo ? TRunKind::Undo : Settings.CopyMode ? TRunKind::Copy : TRunKind::Rename);
-      Journal->BeforeSwitch = [] { SeeShotsThrough(); };
+      Journal->BeforeSwitch = [] { FinishShots(); };
     }
     return &*Journal;
   }

@@ -8,6 +8,7 @@
 #include "JournalText.h"
 #include "rtl/FileSystem.h"
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -61,6 +62,19 @@ public:
     return Copy ? this->Copy(Move.OldName, Move.NewName) : Rename(Move.OldName, Move.NewName);
   }
   virtual void Record(const TMove& /*Move*/, bool /*Copy*/, const rtl::TFileOpResult& /*Result*/) {}
+  // A copy in three steps, so that a run flushes many copies to disk at
+  // once: StageCopy writes it under no name (the folders made first),
+  // FlushCopies makes a batch durable, PublishCopy gives one its name and
+  // never replaces; then Record as for any move.
+  virtual rtl::TFileOpResult StageCopy(const TMove& /*Move*/, std::unique_ptr<rtl::TStagedCopy>& /*Staged*/) {
+    return {rtl::TFileOpStatus::Failed, "no staged copies here"};
+  }
+  virtual std::vector<rtl::TFileOpResult> FlushCopies(const std::vector<rtl::TStagedCopy*>& Copies) {
+    return std::vector<rtl::TFileOpResult>(Copies.size());
+  }
+  virtual rtl::TFileOpResult PublishCopy(rtl::TStagedCopy& /*Staged*/, const TMove& /*Move*/) {
+    return {rtl::TFileOpStatus::Failed, "no staged copies here"};
+  }
   // Removes a copy an undone run made. Only undo removes: operations that
   // never undo need not say how.
   virtual rtl::TFileOpResult Remove(const std::string& /*Name*/) {

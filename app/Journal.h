@@ -27,7 +27,7 @@ public:
 
 // The most shots a run has begun and not yet seen through: a done mark
 // can name any of them, and a killed run's recovery looks at as many.
-inline constexpr size_t MaxShotsInFlight = 64;
+inline constexpr size_t MaxShotsInFlight = 128;
 
 class TJournal {
 public:

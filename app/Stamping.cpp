@@ -35,8 +35,10 @@ void StampFrom(const std::string& FileName, const TCaptureTime& Date, const TSho
     const TStampPlan Plan = PlanStamp({FileName, Date, Shot, Try == 0, RunState.FirstCandidateWasTaken}, Ops);
     if (Plan.FirstCandidateTaken)
       RunState.FirstCandidateWasTaken = *Plan.FirstCandidateTaken;
-    if (Plan.Fate == TFate::Move && HandOn(FileName, Date, Shot, Plan, Try))
+    if (Plan.Fate == TFate::Move && HandOn(FileName, Date, Shot, Plan, Try)) {
+      StopIfInterrupted(); // the shots under way are reported first
       return;
+    }
     const TOutcome Outcome = ExecuteTimed(Plan, Shot, Ops);
     if (!Settled(Plan, Outcome, Try))
       continue;

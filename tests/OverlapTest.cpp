@@ -6,10 +6,12 @@
 // so that they end out of order, and takes names at the last moment.
 #include "AppTestTree.h"
 #include "ExifFixture.h"
+#include "Platform.h"
 #include "RunProgram.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -75,6 +77,41 @@ TEST(OverlappedShots, EndExactlyAsShotsOneAfterAnother) {
       EXPECT_EQ(B.ExitStatus, A.ExitStatus) << C.Label;
       EXPECT_EQ(Files(Overlapped), Files(One)) << C.Label;
     }
+  }
+}
+
+// Copies are written ahead and named a batch at a time, after one flush:
+// more files than a batch holds, with files that are not copied between
+// them, still give their lines in the order of the files, each copy whole.
+TEST(BatchedCopies, ReportInTheOrderOfTheFiles) {
+  TTree T;
+  std::string Expected;
+  int Copied = 0;
+  for (int I = 0; I < 300; ++I) {
+    char Name[16];
+    std::snprintf(Name, sizeof Name, "p%03d", I);
+    if (I % 7 == 3) {
+      T.Put(std::string(Name) + ".jpg", "no photo");
+      Expected += "File: " + std::string(Name) + ".jpg doesn't contain any image information.\n";
+      continue;
+    }
+    T.Put(std::string(Name) + ".jpg", fixture::JpegWithDateTime("2001:10:05 12:34:56") + Name);
+    T.Put(std::string(Name) + ".xmp", Name);
+    Expected += std::string(Name) + " 2001-10-05 12-34-56.jpg\n";
+    ++Copied;
+  }
+  const runner::TRunResult R = T.Run({"/c", "*.jpg"});
+  EXPECT_EQ(R.ExitStatus, 0);
+  char Count[64];
+  std::snprintf(Count, sizeof Count, "%8d file(s) copied.\n", Copied);
+  EXPECT_EQ(R.Out, platform::Lines(Expected + Count));
+  for (int I = 0; I < 300; ++I) {
+    char Name[16];
+    std::snprintf(Name, sizeof Name, "p%03d", I);
+    if (I % 7 == 3)
+      continue;
+    EXPECT_EQ(T.Read(std::string(Name) + " 2001-10-05 12-34-56.jpg"), T.Read(std::string(Name) + ".jpg"));
+    EXPECT_EQ(T.Read(std::string(Name) + " 2001-10-05 12-34-56.xmp"), Name);
   }
 }
 

@@ -75,8 +75,9 @@ void CopyOwner(int Out, const struct stat& St, TLacks& Lacks) {
       Lacks.Add("owner", errno);
     return;
   }
-  if (St.st_gid != ::getegid())
-    (void)::fchown(Out, static_cast<uid_t>(-1), St.st_gid);
+  // Refused for a group the user is not in: the copy keeps the user's.
+  if (St.st_gid != ::getegid() && ::fchown(Out, static_cast<uid_t>(-1), St.st_gid) != 0)
+    return;
 }
 
 // user.* is the user's own; security.* and trusted.* go where the process
