@@ -44,7 +44,9 @@ static_assert(ShotsInFlight <= MaxShotsInFlight && CopyShotsInBatch <= MaxShotsI
 // Names a table keeps with how many shots under way hold each.
 class TNameCount {
 public:
-  bool Holds(const std::string& Name) const { return !Count.empty() && Count.contains(rtl::FileNameKey(Name)); }
+  bool Holds(const std::string& Name) const {
+    return !Count.empty() && Count.contains(rtl::FileNameKey(Name));
+  }
   void Add(const std::string& Name) { ++Count[rtl::FileNameKey(Name)]; }
   void Drop(const std::string& Name) {
     if (const auto It = Count.find(rtl::FileNameKey(Name)); It != Count.end() && --It->second == 0)
@@ -296,7 +298,8 @@ private:
 
   bool AnyUnderWay(const TStampPlan& Plan) const {
     bool Any = false;
-    EachMove(Plan, [&](const TMove& M) { Any = Any || Renames.Holds(M.OldName) || Renames.Holds(M.NewName); });
+    EachMove(Plan,
+             [&](const TMove& M) { Any = Any || Renames.Holds(M.OldName) || Renames.Holds(M.NewName); });
     return Any;
   }
 
@@ -321,7 +324,8 @@ bool HandOn(const std::string& FileName, const TCaptureTime& Date, const TShot& 
     Q.NoteRenameTime(std::chrono::steady_clock::duration::zero());
   if (!Q.Takes(Plan))
     return false;
-  Q.HandOn(std::make_unique<TPendingShot>(TPendingShot{FileName, Date, Shot, Plan, Try, {}, false, {}, {}, false}));
+  Q.HandOn(std::make_unique<TPendingShot>(
+      TPendingShot{FileName, Date, Shot, Plan, Try, {}, false, {}, {}, false}));
   return true;
 }
 
