@@ -100,6 +100,27 @@ TEST_F(PosixFallback, RenameWithoutNoReplaceLinksAndUnlinks) {
   }
 }
 
+// A folder whose file system refused RENAME_NOREPLACE is not asked again:
+// on a network share each asking is a round trip. Other folders are.
+TEST_F(PosixFallback, RefusedNoReplaceIsAskedOncePerFolder) {
+  static int Calls;
+  Calls = 0;
+  const TStandIn Guard(
+      rtl::seam::Renameat2, +[](int, const char*, int, const char*, unsigned) {
+        ++Calls;
+        errno = EINVAL;
+        return -1;
+      });
+  fs::create_directory(In("a"));
+  fs::create_directory(In("b"));
+  for (const char* Dir : {"a", "a", "a", "b", "b"}) {
+    const std::string Old = Temp.File(std::string(Dir) + "/old.jpg", "photo");
+    EXPECT_EQ(rtl::RenameFile(Old, In(std::string(Dir) + "/new.jpg")).Status, rtl::TFileOpStatus::Done);
+    fs::remove(In(std::string(Dir) + "/new.jpg"));
+  }
+  EXPECT_EQ(Calls, 2);
+}
+
 // renameat2 refuses RENAME_NOREPLACE and link is refused as exFAT and FAT
 // through FUSE refuse them: a name free just before is renamed to, a taken
 // one never replaced, and the folder is told once.

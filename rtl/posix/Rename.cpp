@@ -104,12 +104,44 @@ TFileOpResult RenameCheckedJustBefore(const std::string& OldName, const std::str
   return std::rename(OldName.c_str(), NewName.c_str()) == 0 ? TFileOpResult{} : Failure(errno);
 }
 
+namespace {
+
+// The folders whose file system refused RENAME_NOREPLACE: it refuses every
+// time, and on a network share asking again costs a round trip per file.
+struct TNoReplaceRefused {
+  std::mutex Lock;
+  std::set<std::string> Folders;
+};
+
+TNoReplaceRefused& NoReplaceRefused() {
+  static TNoReplaceRefused R;
+  return R;
+}
+
+bool RefusesNoReplace(const std::string& Folder) {
+  TNoReplaceRefused& R = NoReplaceRefused();
+  const std::lock_guard Guard(R.Lock);
+  return !R.Folders.empty() && R.Folders.contains(Folder);
+}
+
+void NoteNoReplaceRefused(std::string Folder) {
+  TNoReplaceRefused& R = NoReplaceRefused();
+  const std::lock_guard Guard(R.Lock);
+  R.Folders.insert(std::move(Folder));
+}
+
+} // namespace
+
 TFileOpResult RenameNoReplace(const std::string& OldName, const std::string& NewName) {
+  const std::string Folder = FolderOf(NewName);
+  if (RefusesNoReplace(Folder))
+    return LinkAndUnlink(OldName, NewName);
   if (seam::Renameat2(AT_FDCWD, OldName.c_str(), AT_FDCWD, NewName.c_str(), RENAME_NOREPLACE) == 0)
     return {};
-  if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)
-    return LinkAndUnlink(OldName, NewName);
-  return Failure(errno);
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+    return Failure(errno);
+  NoteNoReplaceRefused(Folder);
+  return LinkAndUnlink(OldName, NewName);
 }
 
 } // namespace posix
