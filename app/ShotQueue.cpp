@@ -184,7 +184,13 @@ private:
     EachMove(P.Plan, [&](const TMove& M) {
       std::unique_ptr<rtl::TStagedCopy> Staged;
       const bool PhotoWritten = P.Written.empty() || P.Written.front().Status == rtl::TFileOpStatus::Done;
-      rtl::TFileOpResult R = PhotoWritten ? Ops.StageCopy(M, Staged) : rtl::TFileOpResult{};
+      rtl::TFileOpResult R;
+      try {
+        if (PhotoWritten)
+          R = Ops.StageCopy(M, Staged);
+      } catch (const std::exception& E) {
+        R = {rtl::TFileOpStatus::Failed, E.what()};
+      }
       if (Staged) {
         BatchBytes += rtl::StagedBytes(*Staged);
         ++BatchFiles;
