@@ -12,6 +12,8 @@ TABLES = [
     ("collide", "rename, 250 files per date"),
     ("progress", "rename on a terminal (under script), status line on and off"),
     ("copy", "copy every file"),
+    ("copy_small", "copy 500 small photos, on disk before named"),
+    ("copy_large", "copy 20 files of 25 MB, on disk before named"),
     ("startup", "one-file run"),
     ("list_cold", "list all tags, cold"),
     ("rename_cold", "rename, every file its own date, cold"),

@@ -97,11 +97,30 @@ bench collide --runs "$runs" --prepare "$reset_shared" \
   -n snapstamp "cd '$work/run' && '$exe' '*.jpg' >/dev/null" \
   -n "floor rename" "'$floor' rename '$work/run'"
 
-# Copying every file: each copy is flushed to disk before it gets its name;
-# "cp -r" copies the whole folder with no per-file work and no flush.
+# Copying every file: each copy is on disk before it gets its name; "cp -r"
+# copies the whole folder with no per-file work and no flush.
 bench copy --runs "$runs" --prepare "$reset" \
   -n snapstamp "cd '$work/run' && '$exe' /c '*.jpg' >/dev/null" \
   -n "cp -r" "cp -r '$work/run' '$work/run-copy' && rm -rf '$work/run-copy'"
+
+# Copies made durable: 500 small photos, and 20 files of 25 MB. snapstamp
+# flushes a batch of copies with one flush before it names them; "cp -a"
+# then one "sync" is the least a tool can do for the same guarantee.
+python3 "$root/bench/make_corpus.py" "$root/samples" "$work/copy_small" 500
+mkdir -p "$work/copy_large"
+python3 -c "import os, sys
+head = open(sys.argv[1], 'rb').read()
+for i in range(20):
+    open(os.path.join(sys.argv[2], 'IMG_%05d.jpg' % i), 'wb').write(head + os.urandom(25 * 2**20 - len(head)))" \
+  "$root/samples/Canon_40D.jpg" "$work/copy_large"
+for set in copy_small copy_large; do
+  copy_reset="rm -rf '$work/crun' '$work/ccp' && cp -r '$work/$set' '$work/crun' && sync"
+  rows=(-n snapstamp "cd '$work/crun' && '$exe' /c '*.jpg' >/dev/null")
+  [ -z "$before" ] || rows+=(-n "snapstamp (before)" "cd '$work/crun' && '$before' /c '*.jpg' >/dev/null")
+  rows+=(-n "cp -a + sync" "cp -a '$work/crun' '$work/ccp' && sync")
+  bench "$set" --runs "$runs" --prepare "$copy_reset" "${rows[@]}"
+done
+rm -rf "$work/crun" "$work/ccp" "$work/copy_large"
 
 # A one-file run against the cheapest process there is.
 one="$work/corpus/IMG_00000.jpg"
