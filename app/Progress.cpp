@@ -12,6 +12,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace app {
 
@@ -73,7 +74,13 @@ void MaybeDraw() {
     Draw(P, Now);
 }
 
+// The run's own thread draws the status line: a move carried out on
+// another (a slow share's overlapped shots) is not shown as it goes.
+std::thread::id RunThread;
+
 void CopyGoesOn(uint64_t Copied, uint64_t Size) {
+  if (std::this_thread::get_id() != RunThread)
+    return;
   TProgress& P = Progress();
   P.BytesAtWork = Copied;
   P.SizeAtWork = Size;
@@ -89,6 +96,7 @@ void StartProgress() {
   P.Start = Clock::now();
   if (P.On)
     rtl::CopyProgress = CopyGoesOn;
+  RunThread = std::this_thread::get_id();
 }
 
 void FileAtWork(const std::string& Name) {
