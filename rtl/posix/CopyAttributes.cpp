@@ -69,14 +69,20 @@ std::vector<std::string> AttributeNames(int Fd) {
 
 // As root the copy gets the original's owner and group; anyone may give it
 // a group they are a member of. The kernel clears set-id bits on a change.
+// A file system without owners (FAT) may refuse and still show the right
+// ones: only a copy that shows another owner lacks it.
 void CopyOwner(int Out, const struct stat& St, TLacks& Lacks) {
-  if (::geteuid() == 0) {
-    if (::fchown(Out, St.st_uid, St.st_gid) != 0)
-      Lacks.Add("owner", errno);
+  if (::geteuid() != 0) {
+    if (St.st_gid != ::getegid())
+      (void)::fchown(Out, static_cast<uid_t>(-1), St.st_gid);
     return;
   }
-  if (St.st_gid != ::getegid())
-    (void)::fchown(Out, static_cast<uid_t>(-1), St.st_gid);
+  if (::fchown(Out, St.st_uid, St.st_gid) == 0)
+    return;
+  const int Error = errno;
+  struct stat Now {};
+  if (::fstat(Out, &Now) != 0 || Now.st_uid != St.st_uid || Now.st_gid != St.st_gid)
+    Lacks.Add("owner", Error);
 }
 
 // user.* is the user's own; security.* and trusted.* go where the process
@@ -132,7 +138,7 @@ int CopyModeAndAccessList(int In, int Out, const struct stat& St, TLacks& Lacks)
 } // namespace
 
 bool RefusedByFileSystem(int Error) noexcept {
-  return Error == EPERM || Error == ENOSYS || Error == EINVAL || Error == EOPNOTSUPP || Error == ENOTSUP;
+  return Error == EPERM || Error == ENOSYS || Error == EINVAL || Error == EOPNOTSUPP; // ENOTSUP too
 }
 
 int CopyAttributes(int In, int Out, const struct stat& St, std::string& Warning) {

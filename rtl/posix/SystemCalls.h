@@ -22,7 +22,8 @@ namespace rtl::seam {
 inline int (*Renameat2)(int OldDirFd, const char* OldName, int NewDirFd, const char* NewName,
                         unsigned Flags) = ::renameat2;
 inline int (*Link)(const char* OldName, const char* NewName) = ::link;
-inline int (*Linkat)(int OldDirFd, const char* OldName, int NewDirFd, const char* NewName, int Flags) = ::linkat;
+inline int (*Linkat)(int OldDirFd, const char* OldName, int NewDirFd, const char* NewName,
+                     int Flags) = ::linkat;
 inline ssize_t (*CopyFileRange)(int From, loff_t* FromOffset, int To, loff_t* ToOffset, size_t Length,
                                 unsigned Flags) = ::copy_file_range;
 inline dirent* (*ReadDir)(DIR* Dir) = ::readdir;
