@@ -211,33 +211,41 @@ TEST_F(PosixFallback, CopyOntoAFileSystemWithoutResizeOrModes) {
   }
 }
 
-// An access list the target refuses: the copy is made, says what it lacks,
-// and gives nobody but the owner any access (the group bits of a listed
-// file are its mask, here granting what only the list's user had).
+// An access list the target refuses, or takes and drops (ntfs-3g without
+// them): the copy is made, says what it lacks, and gives nobody but the
+// owner any access (the group bits of a listed file are its mask, here
+// granting what only the list's user had).
 TEST_F(PosixFallback, CopyWhoseAccessListIsRefusedKeepsOnlyTheOwnersAccess) {
-  const std::string Old = Temp.File("old.jpg", "photo"), New = In("new.jpg");
-  ::chmod(Old.c_str(), 02674);
-  static std::vector<std::string> Refused;
-  Refused.clear();
-  const TStandIn NoLists(
-      rtl::seam::Fsetxattr, +[](int Fd, const char* Name, const void* Value, size_t Size, int Flags) {
-        if (std::string_view(Name) != "system.posix_acl_access")
-          return ::fsetxattr(Fd, Name, Value, Size, Flags);
-        Refused.emplace_back(Name);
-        errno = EOPNOTSUPP;
-        return -1;
-      });
   const std::string List = fixture::AccessList(0640, 12345, 06);
-  if (::setxattr(Old.c_str(), "system.posix_acl_access", List.data(), List.size(), 0) != 0)
-    GTEST_SKIP() << "the build folder's file system takes no access lists: " << std::strerror(errno);
-  const rtl::TFileOpResult R = rtl::CopyFile(Old, New);
-  EXPECT_EQ(R.Status, rtl::TFileOpStatus::Done) << R.Reason;
-  EXPECT_EQ(R.Warning, "the copy lacks its access list: " + std::string(std::strerror(EOPNOTSUPP)));
-  EXPECT_EQ(Refused.size(), 1U);
-  EXPECT_EQ(ReadAll(New), "photo");
-  struct stat St {};
-  ASSERT_EQ(::stat(New.c_str(), &St), 0);
-  EXPECT_EQ(St.st_mode & 07777, 0600U);
+  for (const bool Dropped : {false, true}) {
+    SCOPED_TRACE(Dropped ? "dropped" : "refused");
+    static bool Drop;
+    static int Calls;
+    Drop = Dropped;
+    Calls = 0;
+    const TStandIn NoLists(
+        rtl::seam::Fsetxattr, +[](int Fd, const char* Name, const void* Value, size_t Size, int Flags) {
+          if (std::string_view(Name) != "system.posix_acl_access")
+            return ::fsetxattr(Fd, Name, Value, Size, Flags);
+          ++Calls;
+          errno = Drop ? 0 : EOPNOTSUPP;
+          return Drop ? 0 : -1;
+        });
+    const std::string Old = Temp.File("old.jpg", "photo"), New = In("new.jpg");
+    ::chmod(Old.c_str(), 02674);
+    if (::setxattr(Old.c_str(), "system.posix_acl_access", List.data(), List.size(), 0) != 0)
+      GTEST_SKIP() << "the build folder's file system takes no access lists: " << std::strerror(errno);
+    const rtl::TFileOpResult R = rtl::CopyFile(Old, New);
+    EXPECT_EQ(R.Status, rtl::TFileOpStatus::Done) << R.Reason;
+    EXPECT_EQ(R.Warning, "the copy lacks its access list: " + std::string(std::strerror(EOPNOTSUPP)));
+    EXPECT_EQ(Calls, 1);
+    EXPECT_EQ(ReadAll(New), "photo");
+    struct stat St {};
+    ASSERT_EQ(::stat(New.c_str(), &St), 0);
+    EXPECT_EQ(St.st_mode & 07777, 0600U);
+    fs::remove(Old);
+    fs::remove(New);
+  }
 }
 
 TEST_F(PosixFallback, CopyWithoutCopyFileRangeGoesThroughABuffer) {

@@ -129,9 +129,15 @@ int CopyModeAndAccessList(int In, int Out, const struct stat& St, TLacks& Lacks)
   const mode_t Mode = ModeFor(Out, St);
   if (const int Error = SetMode(Out, Mode))
     return Error;
-  if (!HasList || seam::Fsetxattr(Out, AccessList, List.data(), List.size(), 0) == 0)
+  if (!HasList)
     return 0;
-  Lacks.Add("access list", errno);
+  // ntfs-3g without access lists takes one and keeps nothing: read it back.
+  std::string Kept;
+  const bool Set = seam::Fsetxattr(Out, AccessList, List.data(), List.size(), 0) == 0;
+  const int Error = Set ? EOPNOTSUPP : errno;
+  if (Set && ReadAttribute(Out, AccessList, Kept) && Kept == List)
+    return 0;
+  Lacks.Add("access list", Error);
   return SetMode(Out, Mode & 0700);
 }
 
