@@ -19,9 +19,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <linux/magic.h>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <utility>
 #include <vector>
@@ -245,6 +248,66 @@ TEST_F(PosixFallback, CopyWhoseAccessListIsRefusedKeepsOnlyTheOwnersAccess) {
     EXPECT_EQ(St.st_mode & 07777, 0600U);
     fs::remove(Old);
     fs::remove(New);
+  }
+}
+
+// Counts the flushes, and makes fsync fail with FsyncError when set.
+struct TFlushes {
+  static inline int Syncfs = 0;
+  static inline int Fsync = 0;
+  static inline int FsyncError = 0;
+  TStandIn<int (*)(int)> SyncfsGuard{rtl::seam::Syncfs, +[](int) { return ++Syncfs, 0; }};
+  TStandIn<int (*)(int)> FsyncGuard{rtl::seam::Fsync, +[](int) {
+                                      ++Fsync;
+                                      errno = FsyncError;
+                                      return FsyncError == 0 ? 0 : -1;
+                                    }};
+  TFlushes() { Syncfs = Fsync = FsyncError = 0; }
+};
+
+// The copies of one file system whose syncfs writes everything share one
+// syncfs; a copy alone gets its fsync.
+TEST_F(PosixFallback, StagedCopiesOfOneFileSystemShareOneFlush) {
+  struct statfs Fs {};
+  ASSERT_EQ(::statfs(Temp.Path().c_str(), &Fs), 0);
+  if (Fs.f_type != EXT4_SUPER_MAGIC && Fs.f_type != TMPFS_MAGIC && Fs.f_type != XFS_SUPER_MAGIC &&
+      Fs.f_type != BTRFS_SUPER_MAGIC)
+    GTEST_SKIP() << "the scratch folder's file system is not one whose syncfs is known to flush";
+  const TFlushes Flushes;
+  std::vector<std::unique_ptr<rtl::TStagedCopy>> Staged(3);
+  std::vector<rtl::TStagedCopy*> Batch;
+  for (auto& S : Staged) {
+    ASSERT_EQ(rtl::StageCopy(Temp.File("old.jpg", "photo"), In("new.jpg"), S).Status,
+              rtl::TFileOpStatus::Done);
+    Batch.push_back(S.get());
+  }
+  for (const rtl::TFileOpResult& R : rtl::FlushStaged(Batch))
+    EXPECT_EQ(R.Status, rtl::TFileOpStatus::Done);
+  EXPECT_EQ(TFlushes::Syncfs, 1);
+  EXPECT_EQ(TFlushes::Fsync, 0);
+  EXPECT_EQ(rtl::CopyFile(Temp.File("old.jpg", "photo"), In("new.jpg")).Status, rtl::TFileOpStatus::Done);
+  EXPECT_EQ(TFlushes::Syncfs, 1);
+  EXPECT_EQ(TFlushes::Fsync, 1);
+}
+
+// A file system that cannot flush is no failed copy; a failed write-back
+// is, and leaves nothing under the name.
+TEST_F(PosixFallback, CopyFailsOnlyWhenItsFlushFails) {
+  const TFlushes Flushes;
+  const struct {
+    int Error;
+    rtl::TFileOpStatus Status;
+  } Cases[] = {{EINVAL, rtl::TFileOpStatus::Done},
+               {ENOSYS, rtl::TFileOpStatus::Done},
+               {EIO, rtl::TFileOpStatus::Failed},
+               {ENOSPC, rtl::TFileOpStatus::Failed}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Error);
+    TFlushes::FsyncError = C.Error;
+    const rtl::TFileOpResult R = rtl::CopyFile(Temp.File("old.jpg", "photo"), In("new.jpg"));
+    EXPECT_EQ(R.Status, C.Status);
+    EXPECT_EQ(fs::exists(In("new.jpg")), C.Status == rtl::TFileOpStatus::Done);
+    fs::remove(In("new.jpg"));
   }
 }
 

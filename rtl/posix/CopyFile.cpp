@@ -342,10 +342,10 @@ TFileOpResult FlushResult(int R) {
 void FlushGroup(const std::vector<size_t>& Group, const std::vector<TStagedCopy*>& Copies,
                 std::vector<TFileOpResult>& Results) {
   const int First = Posix(*Copies[Group.front()]).Temp.GetFd();
-  if (Group.size() > 1 && SyncfsFlushesAll(First) && ::syncfs(First) == 0)
+  if (Group.size() > 1 && SyncfsFlushesAll(First) && seam::Syncfs(First) == 0)
     return;
   for (const size_t I : Group)
-    Results[I] = FlushResult(::fsync(Posix(*Copies[I]).Temp.GetFd()));
+    Results[I] = FlushResult(seam::Fsync(Posix(*Copies[I]).Temp.GetFd()));
 }
 
 } // namespace
