@@ -14,8 +14,9 @@ namespace app {
 namespace {
 
 // A folder as the run's lines name files: relative to the start folder.
+// The folder of a name given without one is "" or ".".
 std::string ShownFolder(const std::string& Dir) {
-  std::string Shown = RelativeName(rtl::JoinPath(Dir, ""));
+  std::string Shown = RelativeName(rtl::JoinPath(rtl::FullName(Dir == "." ? "" : Dir), ""));
   if (Shown.size() > 1 && Shown.back() == rtl::PathDelim)
     Shown.pop_back();
   return Shown.empty() ? "the current folder" : Shown;

@@ -91,6 +91,13 @@ TEST(StaleCopies, ARealCopyRunRemovesThoseOfAKilledRun) {
   EXPECT_EQ(R.Out, "Removed 1 unfinished copy an interrupted run left in the current folder.\n" + Canon +
                        "\n       1 file(s) copied.\n");
   EXPECT_EQ(T.Entries(), (std::vector<std::string>{Canon, "Canon_40D.jpg"}));
+
+  // A file named alone, with no folder in its name.
+  fs::remove(T.Path() / Canon);
+  T.Put(Stale, "half a photo");
+  R = RunBare(T, {"-c", "Canon_40D.jpg"});
+  EXPECT_EQ(R.Out, "Removed 1 unfinished copy an interrupted run left in the current folder.\n" + Note);
+  EXPECT_EQ(T.Entries(), (std::vector<std::string>{Canon, "Canon_40D.jpg"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -223,6 +230,8 @@ TEST_P(RealFileSystem, RenamesAndCopiesCameraPhotos) {
     EXPECT_EQ(R.ExitStatus, 0) << R.Out;
     EXPECT_NE(R.Out.find(Copy ? "2 file(s) copied." : "2 file(s) renamed."), std::string::npos) << R.Out;
     EXPECT_EQ(R.Out.find("Error"), std::string::npos) << R.Out;
+    EXPECT_EQ(R.Out.find("Warning"), std::string::npos)
+        << R.Out; // the samples have nothing a copy could lose
     EXPECT_EQ(TTree::ReadFile(Dir / Canon), Canon40D);
     EXPECT_EQ(TTree::ReadFile(Dir / Nikon), NikonD70);
     std::vector<std::string> Names;

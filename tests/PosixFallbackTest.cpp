@@ -19,9 +19,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <linux/magic.h>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <utility>
 #include <vector>
@@ -232,33 +235,101 @@ TEST_F(PosixFallback, CopyOntoAFileSystemWithoutResizeOrModes) {
   }
 }
 
-// An access list the target refuses: the copy is made, says what it lacks,
-// and gives nobody but the owner any access (the group bits of a listed
-// file are its mask, here granting what only the list's user had).
+// An access list the target refuses, or takes and drops (ntfs-3g without
+// them): the copy is made, says what it lacks, and gives nobody but the
+// owner any access (the group bits of a listed file are its mask, here
+// granting what only the list's user had).
 TEST_F(PosixFallback, CopyWhoseAccessListIsRefusedKeepsOnlyTheOwnersAccess) {
-  const std::string Old = Temp.File("old.jpg", "photo"), New = In("new.jpg");
-  ::chmod(Old.c_str(), 02674);
-  static std::vector<std::string> Refused;
-  Refused.clear();
-  const TStandIn NoLists(
-      rtl::seam::Fsetxattr, +[](int Fd, const char* Name, const void* Value, size_t Size, int Flags) {
-        if (std::string_view(Name) != "system.posix_acl_access")
-          return ::fsetxattr(Fd, Name, Value, Size, Flags);
-        Refused.emplace_back(Name);
-        errno = EOPNOTSUPP;
-        return -1;
-      });
   const std::string List = fixture::AccessList(0640, 12345, 06);
-  if (::setxattr(Old.c_str(), "system.posix_acl_access", List.data(), List.size(), 0) != 0)
-    GTEST_SKIP() << "the build folder's file system takes no access lists: " << std::strerror(errno);
-  const rtl::TFileOpResult R = rtl::CopyFile(Old, New);
-  EXPECT_EQ(R.Status, rtl::TFileOpStatus::Done) << R.Reason;
-  EXPECT_EQ(R.Warning, "the copy lacks its access list: " + std::string(std::strerror(EOPNOTSUPP)));
-  EXPECT_EQ(Refused.size(), 1U);
-  EXPECT_EQ(ReadAll(New), "photo");
-  struct stat St {};
-  ASSERT_EQ(::stat(New.c_str(), &St), 0);
-  EXPECT_EQ(St.st_mode & 07777, 0600U);
+  for (const bool Dropped : {false, true}) {
+    SCOPED_TRACE(Dropped ? "dropped" : "refused");
+    static bool Drop;
+    static int Calls;
+    Drop = Dropped;
+    Calls = 0;
+    const TStandIn NoLists(
+        rtl::seam::Fsetxattr, +[](int Fd, const char* Name, const void* Value, size_t Size, int Flags) {
+          if (std::string_view(Name) != "system.posix_acl_access")
+            return ::fsetxattr(Fd, Name, Value, Size, Flags);
+          ++Calls;
+          errno = Drop ? 0 : EOPNOTSUPP;
+          return Drop ? 0 : -1;
+        });
+    const std::string Old = Temp.File("old.jpg", "photo"), New = In("new.jpg");
+    ::chmod(Old.c_str(), 02674);
+    if (::setxattr(Old.c_str(), "system.posix_acl_access", List.data(), List.size(), 0) != 0)
+      GTEST_SKIP() << "the build folder's file system takes no access lists: " << std::strerror(errno);
+    const rtl::TFileOpResult R = rtl::CopyFile(Old, New);
+    EXPECT_EQ(R.Status, rtl::TFileOpStatus::Done) << R.Reason;
+    EXPECT_EQ(R.Warning, "the copy lacks its access list: " + std::string(std::strerror(EOPNOTSUPP)));
+    EXPECT_EQ(Calls, 1);
+    EXPECT_EQ(ReadAll(New), "photo");
+    struct stat St {};
+    ASSERT_EQ(::stat(New.c_str(), &St), 0);
+    EXPECT_EQ(St.st_mode & 07777, 0600U);
+    fs::remove(Old);
+    fs::remove(New);
+  }
+}
+
+// Counts the flushes, and makes fsync fail with FsyncError when set.
+struct TFlushes {
+  static inline int Syncfs = 0;
+  static inline int Fsync = 0;
+  static inline int FsyncError = 0;
+  TStandIn<int (*)(int)> SyncfsGuard{rtl::seam::Syncfs, +[](int) { return ++Syncfs, 0; }};
+  TStandIn<int (*)(int)> FsyncGuard{rtl::seam::Fsync, +[](int) {
+                                      ++Fsync;
+                                      errno = FsyncError;
+                                      return FsyncError == 0 ? 0 : -1;
+                                    }};
+  TFlushes() { Syncfs = Fsync = FsyncError = 0; }
+};
+
+// The copies of one file system whose syncfs writes everything share one
+// syncfs; a copy alone gets its fsync.
+TEST_F(PosixFallback, StagedCopiesOfOneFileSystemShareOneFlush) {
+  struct statfs Fs {};
+  ASSERT_EQ(::statfs(Temp.Path().c_str(), &Fs), 0);
+  if (Fs.f_type != EXT4_SUPER_MAGIC && Fs.f_type != TMPFS_MAGIC && Fs.f_type != XFS_SUPER_MAGIC &&
+      Fs.f_type != BTRFS_SUPER_MAGIC)
+    GTEST_SKIP() << "the scratch folder's file system is not one whose syncfs is known to flush";
+  const TFlushes Flushes;
+  std::vector<std::unique_ptr<rtl::TStagedCopy>> Staged(3);
+  std::vector<rtl::TStagedCopy*> Batch;
+  for (auto& S : Staged) {
+    ASSERT_EQ(rtl::StageCopy(Temp.File("old.jpg", "photo"), In("new.jpg"), S).Status,
+              rtl::TFileOpStatus::Done);
+    Batch.push_back(S.get());
+  }
+  for (const rtl::TFileOpResult& R : rtl::FlushStaged(Batch))
+    EXPECT_EQ(R.Status, rtl::TFileOpStatus::Done);
+  EXPECT_EQ(TFlushes::Syncfs, 1);
+  EXPECT_EQ(TFlushes::Fsync, 0);
+  EXPECT_EQ(rtl::CopyFile(Temp.File("old.jpg", "photo"), In("new.jpg")).Status, rtl::TFileOpStatus::Done);
+  EXPECT_EQ(TFlushes::Syncfs, 1);
+  EXPECT_EQ(TFlushes::Fsync, 1);
+}
+
+// A file system that cannot flush is no failed copy; a failed write-back
+// is, and leaves nothing under the name.
+TEST_F(PosixFallback, CopyFailsOnlyWhenItsFlushFails) {
+  const TFlushes Flushes;
+  const struct {
+    int Error;
+    rtl::TFileOpStatus Status;
+  } Cases[] = {{EINVAL, rtl::TFileOpStatus::Done},
+               {ENOSYS, rtl::TFileOpStatus::Done},
+               {EIO, rtl::TFileOpStatus::Failed},
+               {ENOSPC, rtl::TFileOpStatus::Failed}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Error);
+    TFlushes::FsyncError = C.Error;
+    const rtl::TFileOpResult R = rtl::CopyFile(Temp.File("old.jpg", "photo"), In("new.jpg"));
+    EXPECT_EQ(R.Status, C.Status);
+    EXPECT_EQ(fs::exists(In("new.jpg")), C.Status == rtl::TFileOpStatus::Done);
+    fs::remove(In("new.jpg"));
+  }
 }
 
 TEST_F(PosixFallback, CopyWithoutCopyFileRangeGoesThroughABuffer) {

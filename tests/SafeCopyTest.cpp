@@ -203,6 +203,24 @@ TEST_P(SafeCopy, KeepsAccessListAndExtendedAttributes) {
   EXPECT_EQ(B.st_mode & 07777, 0660U); // the mask
 }
 
+// As root a copy keeps its owner and group, and with them its set-id bits.
+TEST_P(SafeCopy, AsRootKeepsOwnerAndGroup) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "only root may give a file another owner";
+  TTree T;
+  T.Put("a.jpg", Photo);
+  ASSERT_EQ(::chown(Src(T).c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(Src(T).c_str(), 06644), 0);
+  const rtl::TFileOpResult R = rtl::CopyFile(Src(T), Dst(T));
+  ASSERT_EQ(R.Status, rtl::TFileOpStatus::Done) << R.Reason;
+  EXPECT_EQ(R.Warning, "");
+  struct stat B {};
+  ASSERT_EQ(::stat(Dst(T).c_str(), &B), 0);
+  EXPECT_EQ(B.st_uid, 65534U);
+  EXPECT_EQ(B.st_gid, 65534U);
+  EXPECT_EQ(B.st_mode & 07777, 06644U);
+}
+
 // A folder's default list would give a copy entries its original lacks.
 TEST_P(SafeCopy, CopyOfAFileWithoutAListGetsNoneFromItsFolder) {
   TTree T;

@@ -23,6 +23,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -241,6 +242,30 @@ TEST_F(WindowsFileSystem, CopyNeverReplacesTheTarget) {
   EXPECT_EQ(R.Status, rtl::TFileOpStatus::Done);
   EXPECT_EQ(ReadAll(Old), "old");
   EXPECT_EQ(ReadAll(In("copy.jpg")), "old");
+}
+
+// A staged copy is held open without FILE_SHARE_DELETE under its hidden
+// name until published: a sweep leaves it and removes only a hidden copy
+// nobody holds, read-only or not; the staged copy then gets its name.
+TEST_F(WindowsFileSystem, SweepRemovesOnlyCopiesNobodyHolds) {
+  const std::string Old = Temp.File("old.jpg", "photo");
+  std::unique_ptr<rtl::TStagedCopy> Staged;
+  ASSERT_EQ(rtl::StageCopy(Old, In("new.jpg"), Staged).Status, rtl::TFileOpStatus::Done);
+  EXPECT_EQ(rtl::StagedBytes(*Staged), 5U);
+  const std::string Stale = Temp.File(".snapstamp-00000000000000aa.tmp", "left");
+  Temp.File(".snapstamp-00000000000000bb.tmp", "left, read-only");
+  ::SetFileAttributesW(rtl::WideText(In(".snapstamp-00000000000000bb.tmp")).c_str(), FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(rtl::RemoveStaleTempCopies(Temp.Path().string()), 2U);
+  EXPECT_FALSE(rtl::EntryExists(Stale));
+  EXPECT_EQ(rtl::FlushStaged({Staged.get()}).front().Status, rtl::TFileOpStatus::Done);
+  EXPECT_EQ(rtl::PublishStaged(*Staged, Old).Status, rtl::TFileOpStatus::TargetExists);
+  EXPECT_EQ(rtl::PublishStaged(*Staged, In("new.jpg")).Status, rtl::TFileOpStatus::Done);
+  Staged.reset();
+  EXPECT_EQ(ReadAll(In("new.jpg")), "photo");
+  size_t Entries = 0;
+  for ([[maybe_unused]] const auto& E : fs::directory_iterator(Temp.Path()))
+    ++Entries;
+  EXPECT_EQ(Entries, 2U); // old.jpg and new.jpg: no hidden copy left
 }
 
 TEST_F(WindowsFileSystem, ExistenceTests) {

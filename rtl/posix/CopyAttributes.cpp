@@ -69,15 +69,21 @@ std::vector<std::string> AttributeNames(int Fd) {
 
 // As root the copy gets the original's owner and group; anyone may give it
 // a group they are a member of. The kernel clears set-id bits on a change.
+// A file system without owners (FAT) may refuse and still show the right
+// ones: only a copy that shows another owner lacks it.
 void CopyOwner(int Out, const struct stat& St, TLacks& Lacks) {
-  if (::geteuid() == 0) {
-    if (::fchown(Out, St.st_uid, St.st_gid) != 0)
-      Lacks.Add("owner", errno);
+  if (::geteuid() != 0) {
+    // Refused for a group the user is not in: the copy keeps the user's.
+    [[maybe_unused]] const bool Kept =
+        St.st_gid == ::getegid() || ::fchown(Out, static_cast<uid_t>(-1), St.st_gid) == 0;
     return;
   }
-  // Refused for a group the user is not in: the copy keeps the user's.
-  if (St.st_gid != ::getegid() && ::fchown(Out, static_cast<uid_t>(-1), St.st_gid) != 0)
+  if (::fchown(Out, St.st_uid, St.st_gid) == 0)
     return;
+  const int Error = errno;
+  struct stat Now {};
+  if (::fstat(Out, &Now) != 0 || Now.st_uid != St.st_uid || Now.st_gid != St.st_gid)
+    Lacks.Add("owner", Error);
 }
 
 // user.* is the user's own; security.* and trusted.* go where the process
@@ -124,16 +130,22 @@ int CopyModeAndAccessList(int In, int Out, const struct stat& St, TLacks& Lacks)
   const mode_t Mode = ModeFor(Out, St);
   if (const int Error = SetMode(Out, Mode))
     return Error;
-  if (!HasList || seam::Fsetxattr(Out, AccessList, List.data(), List.size(), 0) == 0)
+  if (!HasList)
     return 0;
-  Lacks.Add("access list", errno);
+  // ntfs-3g without access lists takes one and keeps nothing: read it back.
+  std::string Kept;
+  const bool Set = seam::Fsetxattr(Out, AccessList, List.data(), List.size(), 0) == 0;
+  const int Error = Set ? EOPNOTSUPP : errno;
+  if (Set && ReadAttribute(Out, AccessList, Kept) && Kept == List)
+    return 0;
+  Lacks.Add("access list", Error);
   return SetMode(Out, Mode & 0700);
 }
 
 } // namespace
 
 bool RefusedByFileSystem(int Error) noexcept {
-  return Error == EPERM || Error == ENOSYS || Error == EINVAL || Error == EOPNOTSUPP || Error == ENOTSUP;
+  return Error == EPERM || Error == ENOSYS || Error == EINVAL || Error == EOPNOTSUPP; // ENOTSUP too
 }
 
 int CopyAttributes(int In, int Out, const struct stat& St, std::string& Warning) {

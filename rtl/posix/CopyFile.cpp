@@ -342,10 +342,10 @@ TFileOpResult FlushResult(int R) {
 void FlushGroup(const std::vector<size_t>& Group, const std::vector<TStagedCopy*>& Copies,
                 std::vector<TFileOpResult>& Results) {
   const int First = Posix(*Copies[Group.front()]).Temp.GetFd();
-  if (Group.size() > 1 && SyncfsFlushesAll(First) && ::syncfs(First) == 0)
+  if (Group.size() > 1 && SyncfsFlushesAll(First) && seam::Syncfs(First) == 0)
     return;
   for (const size_t I : Group)
-    Results[I] = FlushResult(::fsync(Posix(*Copies[I]).Temp.GetFd()));
+    Results[I] = FlushResult(seam::Fsync(Posix(*Copies[I]).Temp.GetFd()));
 }
 
 } // namespace
@@ -392,8 +392,12 @@ TFileOpResult CopyFile(const std::string& OldName, const std::string& NewName) {
 
 namespace {
 
-// Removes the temporary copy Name of DirFd when no run holds its lock.
+// Removes the temporary copy Name of DirFd when no run holds its lock. Only
+// a regular file is opened: opening a device can act on it.
 bool RemoveIfStale(int DirFd, const char* Name) {
+  struct stat Before {};
+  if (::fstatat(DirFd, Name, &Before, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(Before.st_mode))
+    return false;
   const TFd Fd(::openat(DirFd, Name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   struct stat Open {};
   struct stat Named {};

@@ -7,15 +7,12 @@
 #include "FileCalls.h"
 #include "SystemCalls.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
-#include <random>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
