@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: MIT
+#include "OpenRegular.h"
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace rtl::posix {
+
+namespace {
+
+constexpr int ReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
+// Cleared when /proc is not mounted (a chroot, a bare container).
+std::atomic<bool> ProcFdWorks = true;
+
+// Opens for reading the very file a path descriptor stands for, through
+// /proc: no second look-up of the name, so nothing can be put in its place
+// meanwhile, and on a network share no second request for the name.
+int ReopenThroughProc(int PathFd) noexcept {
+  constexpr std::string_view Prefix = "/proc/self/fd/";
+  std::array<char, 40> Name{};
+  std::memcpy(Name.data(), Prefix.data(), Prefix.size());
+  char* const End = std::to_chars(Name.data() + Prefix.size(), Name.data() + Name.size() - 1, PathFd).ptr;
+  *End = '\0';
+  return ::open(Name.data(), ReadFlags);
+}
+
+// Without /proc the name is opened again; it must still be the file that
+// was looked at. A FIFO swapped in within that moment is the one case left.
+int ReopenByName(const char* FileName, const struct stat& Seen) noexcept {
+  const int Fd = ::open(FileName, ReadFlags);
+  struct stat St {};
+  if (Fd >= 0 && (::fstat(Fd, &St) != 0 || St.st_dev != Seen.st_dev || St.st_ino != Seen.st_ino)) {
+    ::close(Fd);
+    errno = ESTALE;
+    return -1;
+  }
+  return Fd;
+}
+
+int Reopen(const char* FileName, int PathFd, const struct stat& Seen) noexcept {
+  if (ProcFdWorks.load(std::memory_order_relaxed)) {
+    const int Fd = ReopenThroughProc(PathFd);
+    if (Fd >= 0 || errno != ENOENT)
+      return Fd;
+    ProcFdWorks = false;
+  }
+  return ReopenByName(FileName, Seen);
+}
+
+} // namespace
+
+TOpenedFile OpenRegular(const char* FileName) noexcept {
+  TOpenedFile R;
+  const int PathFd = ::open(FileName, O_PATH | O_CLOEXEC);
+  struct stat St {};
+  if (PathFd < 0 || ::fstat(PathFd, &St) != 0) {
+    R.Error = errno;
+  } else if (!S_ISREG(St.st_mode)) {
+    R.Outcome = S_ISDIR(St.st_mode) ? TOpenOutcome::Directory : TOpenOutcome::NotRegular;
+  } else if ((R.Fd = Reopen(FileName, PathFd, St)) < 0) {
+    R.Error = errno;
+  } else {
+    R.Outcome = TOpenOutcome::Opened;
+    R.Size = static_cast<int64_t>(St.st_size);
+  }
+  if (PathFd >= 0)
+    ::close(PathFd);
+  return R;
+}
+
+} // namespace rtl::posix
