@@ -33,8 +33,8 @@ int ReopenThroughProc(int PathFd) noexcept {
 
 // Without /proc the name is opened again; it must still be the file that
 // was looked at. A FIFO swapped in within that moment is the one case left.
-int ReopenByName(const char* FileName, const struct stat& Seen) noexcept {
-  const int Fd = ::open(FileName, ReadFlags);
+int ReopenByName(int DirFd, const char* FileName, const struct stat& Seen) noexcept {
+  const int Fd = ::openat(DirFd, FileName, ReadFlags);
   struct stat St {};
   if (Fd >= 0 && (::fstat(Fd, &St) != 0 || St.st_dev != Seen.st_dev || St.st_ino != Seen.st_ino)) {
     ::close(Fd);
@@ -44,27 +44,27 @@ int ReopenByName(const char* FileName, const struct stat& Seen) noexcept {
   return Fd;
 }
 
-int Reopen(const char* FileName, int PathFd, const struct stat& Seen) noexcept {
+int Reopen(int DirFd, const char* FileName, int PathFd, const struct stat& Seen) noexcept {
   if (ProcFdWorks.load(std::memory_order_relaxed)) {
     const int Fd = ReopenThroughProc(PathFd);
     if (Fd >= 0 || errno != ENOENT)
       return Fd;
     ProcFdWorks = false;
   }
-  return ReopenByName(FileName, Seen);
+  return ReopenByName(DirFd, FileName, Seen);
 }
 
 } // namespace
 
-TOpenedFile OpenRegular(const char* FileName) noexcept {
+TOpenedFile OpenRegular(const char* FileName, int DirFd) noexcept {
   TOpenedFile R;
-  const int PathFd = ::open(FileName, O_PATH | O_CLOEXEC);
+  const int PathFd = ::openat(DirFd, FileName, O_PATH | O_CLOEXEC);
   struct stat St {};
   if (PathFd < 0 || ::fstat(PathFd, &St) != 0) {
     R.Error = errno;
   } else if (!S_ISREG(St.st_mode)) {
     R.Outcome = S_ISDIR(St.st_mode) ? TOpenOutcome::Directory : TOpenOutcome::NotRegular;
-  } else if ((R.Fd = Reopen(FileName, PathFd, St)) < 0) {
+  } else if ((R.Fd = Reopen(DirFd, FileName, PathFd, St)) < 0) {
     R.Error = errno;
   } else {
     R.Outcome = TOpenOutcome::Opened;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <fcntl.h>
 
 namespace rtl::posix {
 
@@ -17,7 +18,9 @@ struct TOpenedFile {
 
 // Opens FileName for reading only when it names a regular file (following
 // links). Anything else is looked at without being opened: opening a FIFO
-// lets go a writer waiting on it, opening a device wakes its driver.
-TOpenedFile OpenRegular(const char* FileName) noexcept;
+// lets go a writer waiting on it, opening a device wakes its driver. A
+// relative FileName is taken from the folder open as DirFd (AT_FDCWD: the
+// current one).
+TOpenedFile OpenRegular(const char* FileName, int DirFd = AT_FDCWD) noexcept;
 
 } // namespace rtl::posix

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <pthread.h>
 #include <signal.h>
@@ -64,15 +65,54 @@ void AskFor(int Fd) {
 std::atomic<uint32_t> OpenMicros = 0;
 constexpr uint32_t RemoteMicros = 1000;
 
-posix::TOpenedFile OpenTimed(const char* FileName) noexcept {
+posix::TOpenedFile OpenTimed(const char* FileName, int DirFd) noexcept {
   const auto Start = std::chrono::steady_clock::now();
-  posix::TOpenedFile F = posix::OpenRegular(FileName);
+  posix::TOpenedFile F = posix::OpenRegular(FileName, DirFd);
   const auto Took =
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - Start);
   const int64_t Old = OpenMicros.load(std::memory_order_relaxed);
   const int64_t Sample = std::min<int64_t>(Took.count(), 1000000);
   OpenMicros.store(static_cast<uint32_t>(Old + (Sample - Old) / 8), std::memory_order_relaxed);
   return F;
+}
+
+// A folder whose files are requested, open for looking names up in it:
+// a full name would look up each folder on its way again, and on a
+// network share each one is a request.
+struct TFolder {
+  explicit TFolder(const std::string& Dir) : Fd(::open(Dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+  ~TFolder() {
+    if (Fd >= 0)
+      ::close(Fd);
+  }
+  TFolder(const TFolder&) = delete;
+  TFolder& operator=(const TFolder&) = delete;
+  const int Fd;
+};
+
+// One request: the full name the reader will ask for, and where to find it.
+struct TRequest {
+  std::string FileName;
+  std::shared_ptr<const TFolder> Folder; // none: FileName as it stands
+  size_t NameAt = 0;                     // where the name within Folder starts
+
+  int DirFd() const noexcept { return Folder && Folder->Fd >= 0 ? Folder->Fd : AT_FDCWD; }
+  const char* Name() const noexcept { return FileName.c_str() + (DirFd() == AT_FDCWD ? 0 : NameAt); }
+};
+
+// The folder of the last request, for the next ones while requests in it
+// are held: the run goes through a folder's files before the next one's.
+// Run thread only.
+std::shared_ptr<const TFolder> FolderOf(const std::string& Dir) {
+  static std::weak_ptr<const TFolder> Last;
+  static std::string LastDir;
+  std::shared_ptr<const TFolder> Folder = Last.lock();
+  if (!Folder || LastDir != Dir) {
+    Folder = std::make_shared<const TFolder>(Dir);
+    Last = Folder;
+    LastDir = Dir;
+  }
+  return Folder;
 }
 
 // A store whose opens take a round trip needs many requests in flight to
@@ -110,14 +150,14 @@ public:
 
   // Queues a request for FileName: to open and ask for it, or, when File
   // is open already, to ask for it. False when the queue is full.
-  bool Push(const std::string& FileName, const posix::TOpenedFile& File) {
+  bool Push(const TRequest& Request, const posix::TOpenedFile& File) {
     bool WakeOne = false;
     {
       const std::lock_guard<std::mutex> Hold(Lock);
       if (Tail - Head == Capacity)
         return false;
       TSlot& Slot = Slots[Tail % QueueSize];
-      Slot = {FileName, Tail++, TState::Queued, File};
+      Slot = {Request, Tail++, TState::Queued, File};
       WakeOne = Idle > 0;
       if (Idle == 0 && (ThreadCount == 0 || StoreIsRemote()))
         StartThread();
@@ -129,11 +169,11 @@ public:
   }
 
   // Holds a file opened and asked for in place, when there is room.
-  bool HoldDone(const std::string& FileName, const posix::TOpenedFile& File) {
+  bool HoldDone(const TRequest& Request, const posix::TOpenedFile& File) {
     const std::lock_guard<std::mutex> Hold(Lock);
     if (Tail - Head == Capacity)
       return false;
-    Slots[Tail % QueueSize] = {FileName, Tail, TState::Done, File};
+    Slots[Tail % QueueSize] = {Request, Tail, TState::Done, File};
     ++Tail;
     return true;
   }
@@ -141,7 +181,7 @@ public:
   bool Take(const std::string& FileName, posix::TOpenedFile& File) noexcept {
     std::unique_lock<std::mutex> Hold(Lock);
     uint64_t T = Head;
-    while (T < Tail && Slots[T % QueueSize].FileName != FileName)
+    while (T < Tail && Slots[T % QueueSize].Request.FileName != FileName)
       ++T;
     if (T == Tail)
       return false;
@@ -171,7 +211,7 @@ public:
 private:
   enum class TState : uint8_t { Free, Queued, InFlight, Done };
   struct TSlot {
-    std::string FileName;
+    TRequest Request;
     uint64_t Ticket = 0;
     TState State = TState::Free;
     posix::TOpenedFile File; // Fd set when opened by the run or served
@@ -196,6 +236,7 @@ private:
       ::close(Slot.File.Fd);
     Slot.File.Fd = -1;
     Slot.State = TState::Free;
+    Slot.Request.Folder.reset();
   }
 
   // Called with Lock held. Each thread serves requests with its own
@@ -238,13 +279,17 @@ private:
         return;
       const uint64_t Ticket = Slot->Ticket;
       posix::TOpenedFile File = Slot->File;
-      const bool Fits = Slot->FileName.size() < Name.size();
+      // Keeps the folder open while the request is made.
+      const std::shared_ptr<const TFolder> Folder = Slot->Request.Folder;
+      const int DirFd = Slot->Request.DirFd();
+      const std::string_view ToOpen = Slot->Request.Name();
+      const bool Fits = ToOpen.size() < Name.size();
       if (File.Fd < 0 && Fits)
-        std::copy(Slot->FileName.c_str(), Slot->FileName.c_str() + Slot->FileName.size() + 1, Name.begin());
+        std::copy(ToOpen.data(), ToOpen.data() + ToOpen.size() + 1, Name.begin());
       Slot->State = TState::InFlight;
       Hold.unlock();
       if (File.Fd < 0 && Fits)
-        File = OpenTimed(Name.data());
+        File = OpenTimed(Name.data(), DirFd);
       if (File.Fd >= 0)
         AskFor(File.Fd);
       Hold.lock();
@@ -299,16 +344,23 @@ bool TFolderReadAhead::HasRoom() noexcept {
 void TFolderReadAhead::Request(std::string_view Name) {
   ++Pending;
   // The names of a list run stand as they were given; a folder's were listed.
-  const std::string FileName = Dir.empty() ? std::string(Name) : JoinPath(Dir, Name);
+  TRequest R;
+  if (Dir.empty()) {
+    R.FileName = Name;
+  } else {
+    R.FileName = JoinPath(Dir, Name);
+    R.Folder = FolderOf(Dir);
+    R.NameAt = R.FileName.size() - Name.size();
+  }
   THeldFiles& Held = THeldFiles::Get();
   const bool Threaded = ReadAheadSettings.OwnThread && Held.CanServe();
-  if (Threaded && !OpensAheadItself() && Held.Push(FileName, {}))
+  if (Threaded && !OpensAheadItself() && Held.Push(R, {}))
     return;
-  const posix::TOpenedFile File = OpenTimed(FileName.c_str());
-  if (File.Fd < 0 || (Threaded && Held.Push(FileName, File)))
+  const posix::TOpenedFile File = OpenTimed(R.Name(), R.DirFd());
+  if (File.Fd < 0 || (Threaded && Held.Push(R, File)))
     return;
   AskFor(File.Fd);
-  if (!Held.HoldDone(FileName, File))
+  if (!Held.HoldDone(R, File))
     ::close(File.Fd);
 }
 
