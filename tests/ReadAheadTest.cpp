@@ -375,6 +375,33 @@ TEST(ReadAhead, ReaderTakesTheFileOpenedAhead) {
   }
   rtl::ReadAheadSettings = Saved;
 }
+
+int ThreadsOfThisProcess() {
+  return static_cast<int>(std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator{}));
+}
+
+// On a local disk a request takes microseconds: a folder's worth of them
+// is served by the one requesting thread, and every file is still handed
+// to the reader open.
+TEST(ReadAhead, LocalDiskKeepsOneRequestingThread) {
+  const rtl::TReadAheadSettings Saved = rtl::ReadAheadSettings;
+  rtl::ReadAheadSettings = {rtl::TReadAheadMode::Always, 64, true};
+  TTree T;
+  for (int I = 0; I < 200; ++I)
+    T.Put(std::to_string(I) + ".jpg", "photo " + std::to_string(I));
+  const int Before = ThreadsOfThisProcess();
+  rtl::TFolderReadAhead Ahead(T.Path().string());
+  int Next = 0;
+  for (int I = 0; I < 200; ++I) {
+    for (; Next < 200 && Ahead.HasRoom(); ++Next)
+      Ahead.Request(std::to_string(Next) + ".jpg");
+    rtl::TFileStream S((T.Path() / (std::to_string(I) + ".jpg")).string(), rtl::fmOpenRead);
+    EXPECT_EQ(S.GetSize(), static_cast<int64_t>(("photo " + std::to_string(I)).size()));
+    Ahead.Reached();
+  }
+  EXPECT_LE(ThreadsOfThisProcess(), Before + 1);
+  rtl::ReadAheadSettings = Saved;
+}
 #endif
 
 } // namespace
