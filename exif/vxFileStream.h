@@ -89,7 +89,7 @@ public:
   // The file's size when it was opened.
   int64_t GetFileSize() const noexcept { return Stream->GetSize(); }
 
-  static constexpr int32_t BufferSize = 1024;
+  static constexpr int32_t BufferSize = 8192;
 
 private:
   uint8_t LoadAndReadByteAt(int64_t Pos);

@@ -80,13 +80,15 @@ int32_t TFileStream::ReadAt(int64_t Offset, uint8_t* Buffer, int32_t Count) {
 // returns are those of an ordinary read.
 int32_t TFileStream::FirstReadAt(int64_t Offset, uint8_t* Buffer, int32_t Count) {
   const ssize_t Cached = ReadCachedAt(static_cast<int>(Handle), Offset, Buffer, Count);
-  FirstRead = TFirstRead::Waited;
-  if (Cached == Count || Cached == 0) {
+  const int32_t Done = Cached > 0 ? static_cast<int32_t>(Cached) : 0;
+  // A short read that reached the size the file had when opened needs no
+  // second read to find its end.
+  if (Cached == Count || Cached == 0 || (Done > 0 && Offset + Done >= Size)) {
     FirstRead = TFirstRead::Cached;
     posix::NoteFirstRead(false);
-    return static_cast<int32_t>(Cached);
+    return Done;
   }
-  const int32_t Done = Cached > 0 ? static_cast<int32_t>(Cached) : 0;
+  FirstRead = TFirstRead::Waited;
   const int32_t Rest = ReadAt(Offset + Done, Buffer + Done, Count - Done);
   if (Done > 0 && Rest == 0)
     FirstRead = TFirstRead::Cached; // the file ended there
