@@ -189,6 +189,15 @@ public:
       Release(Slots[Head % QueueSize]);
     NextToServe = std::max(NextToServe, Head);
     TSlot& Slot = Slots[T % QueueSize];
+    // On a local disk the run opens a file the thread is still opening
+    // rather than sleep until it has: its own open costs microseconds, a
+    // sleep and a wake-up may cost a time slice on a busy machine.
+    if (Slot.State == TState::InFlight && !StoreIsRemote()) {
+      Release(Slot);
+      Head = T + 1;
+      NextToServe = std::max(NextToServe, Head);
+      return false;
+    }
     Done.wait(Hold, [&] { return Slot.State != TState::InFlight; });
     // A file the run opened ahead itself may not have been asked for yet.
     const bool Held = Slot.File.Fd >= 0;
