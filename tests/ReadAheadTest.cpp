@@ -355,6 +355,8 @@ TEST(ReadAhead, ReaderTakesTheFileOpenedAhead) {
     for (const char* Name : {"a.jpg", "b.jpg", "c.jpg"})
       T.Put(Name, std::string("first ") + Name);
     T.Put("new.jpg", "second");
+    // A first open sets up what the reader keeps for the whole process.
+    rtl::TFileStream((T.Path() / "new.jpg").string(), rtl::fmOpenRead);
     const int Before = OpenDescriptors();
     {
       rtl::TFolderReadAhead Ahead(T.Path().string());

@@ -2,10 +2,8 @@
 #include "OpenRegular.h"
 
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,19 +14,21 @@ namespace {
 
 constexpr int ReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
-// Cleared when /proc is not mounted (a chroot, a bare container).
-std::atomic<bool> ProcFdWorks = true;
+// The folder of this process's descriptors in /proc, kept open: looking
+// "/proc/self/fd" up again for every file costs more than the rest of
+// the open. Negative when /proc is not mounted (a chroot, a bare container).
+int ProcFdFolder() noexcept {
+  static const int Fd = ::open("/proc/self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return Fd;
+}
 
 // Opens for reading the very file a path descriptor stands for, through
 // /proc: no second look-up of the name, so nothing can be put in its place
 // meanwhile, and on a network share no second request for the name.
 int ReopenThroughProc(int PathFd) noexcept {
-  constexpr std::string_view Prefix = "/proc/self/fd/";
-  std::array<char, 40> Name{};
-  std::memcpy(Name.data(), Prefix.data(), Prefix.size());
-  char* const End = std::to_chars(Name.data() + Prefix.size(), Name.data() + Name.size() - 1, PathFd).ptr;
-  *End = '\0';
-  return ::open(Name.data(), ReadFlags);
+  std::array<char, 16> Name{};
+  *std::to_chars(Name.data(), Name.data() + Name.size() - 1, PathFd).ptr = '\0';
+  return ::openat(ProcFdFolder(), Name.data(), ReadFlags);
 }
 
 // Without /proc the name is opened again; it must still be the file that
@@ -45,13 +45,7 @@ int ReopenByName(int DirFd, const char* FileName, const struct stat& Seen) noexc
 }
 
 int Reopen(int DirFd, const char* FileName, int PathFd, const struct stat& Seen) noexcept {
-  if (ProcFdWorks.load(std::memory_order_relaxed)) {
-    const int Fd = ReopenThroughProc(PathFd);
-    if (Fd >= 0 || errno != ENOENT)
-      return Fd;
-    ProcFdWorks = false;
-  }
-  return ReopenByName(DirFd, FileName, Seen);
+  return ProcFdFolder() >= 0 ? ReopenThroughProc(PathFd) : ReopenByName(DirFd, FileName, Seen);
 }
 
 } // namespace
