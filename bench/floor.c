@@ -2,7 +2,8 @@
 /* The least work a date-stamping tool must do per photo, as a yardstick:
  * list the directory, then for each file open it, read its JPEG markers up
  * to the APP1 segment and that segment with pread, close it; with "rename",
- * also rename it (never replacing) to a new name. "parallel" does the reads
+ * also rename it (never replacing) to a new name: where the file system
+ * cannot rename without replacing (NFS), by a link and an unlink. "parallel" does the reads
  * of "read" from THREADS threads at once (default 16): what the storage can
  * give when many requests are in flight, the yardstick of a cold cache.
  *
@@ -10,6 +11,7 @@
  */
 #define _GNU_SOURCE
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <stdatomic.h>
@@ -102,7 +104,9 @@ int main(int argc, char** argv) {
     if (rename_too) {
       char target[512];
       snprintf(target, sizeof target, "%s 2001-01-01 00-00-00.jpg", names[i]);
-      renameat2(dfd, names[i], dfd, target, RENAME_NOREPLACE);
+      if (renameat2(dfd, names[i], dfd, target, RENAME_NOREPLACE) != 0 && errno == EINVAL &&
+          linkat(dfd, names[i], dfd, target, 0) == 0)
+        unlinkat(dfd, names[i], 0);
     }
   }
   for (size_t i = 0; i < count; ++i)

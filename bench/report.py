@@ -17,6 +17,8 @@ TABLES = [
     ("startup", "one-file run"),
     ("list_cold", "list all tags, cold"),
     ("rename_cold", "rename, every file its own date, cold"),
+    ("nas_list", "list all tags, network share stand-in"),
+    ("nas_rename", "rename, every file its own date, network share stand-in"),
 ]
 
 # task, warm table, cold table, the floor of each, the peer of the cold run
@@ -64,6 +66,26 @@ def ratios(work: str) -> None:
     print()
 
 
+def nas_requests(work: str) -> None:
+    path = os.path.join(work, "nas_counts.json")
+    if not os.path.exists(path):
+        return
+    counts = json.load(open(path))
+    files = counts.pop("files")
+    print(f"Requests to the network share stand-in, one run each over {files} files:\n")
+    print("| run | command | requests per file | most in flight | requests by kind |")
+    print("|---|---|---:|---:|---|")
+    for table, commands in counts.items():
+        for command, c in commands.items():
+            if not command:
+                continue
+            kinds = c["requests"]
+            total = sum(kinds.values())
+            by_kind = ", ".join(f"{k} {v / files:.2f}" for k, v in sorted(kinds.items()) if v >= files / 100)
+            print(f"| {table} | {command} | {total / files:.2f} | {c['most_in_flight']} | {by_kind} |")
+    print()
+
+
 def main() -> None:
     count, work = sys.argv[1], sys.argv[2]
     print(f"{count} files; medians of side-by-side runs\n")
@@ -73,6 +95,7 @@ def main() -> None:
             table(title, results)
     if medians(work, "list_cold"):
         ratios(work)
+    nas_requests(work)
 
 
 if __name__ == "__main__":

@@ -9,7 +9,10 @@
 # usage: bench/run.sh [COUNT]   (default 5000 files; BENCH_EXIFTOOL=1 adds exiftool;
 #                                RUNS and COLD_RUNS set the runs per command;
 #        BASELINE=path/to/another/snapstamp times that build beside this one,
-#        as "snapstamp (before)", in the listing and rename runs, warm and cold)
+#        as "snapstamp (before)", in the listing and rename runs, warm and cold;
+#        NAS_COUNT (default 1000), NAS_DELAY (ms, default 2) and NAS_RUNS
+#        (default 3) shape the runs on the network share stand-in; NAS_ONLY=1
+#        runs those alone)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 count=${1:-5000}
@@ -34,6 +37,7 @@ reset_shared="rm -rf '$work/run' && cp -r '$work/shared' '$work/run'"
 export XDG_STATE_HOME="$work/state"
 
 have() { command -v "$1" >/dev/null; }
+drop="sync && echo 3 > /proc/sys/vm/drop_caches"
 before=${BASELINE:-}
 [ -z "$before" ] || [ -x "$before" ] || { echo "BASELINE is not a program: $before"; exit 1; }
 bench() { # json-name hyperfine-args...
@@ -59,6 +63,7 @@ exiv2_list="cd '$work/corpus' && exiv2 -pa -- *.jpg >/dev/null 2>&1 || true"
 jhead_rename="cd '$work/run' && jhead -q -n'%Y-%m-%d %H-%M-%S' *.jpg >/dev/null 2>&1 || true"
 exiv2_rename="cd '$work/run' && exiv2 -q -r '%Y-%m-%d %H-%M-%S' rename -- *.jpg >/dev/null 2>&1 || true"
 
+if [ -z "${NAS_ONLY:-}" ]; then
 # Listing every tag of every file.
 list=()
 snapstamp_rows list "$work/corpus" /i
@@ -147,7 +152,6 @@ fi
 # Cold: every run starts with an empty page cache, as on a disk that was not
 # read lately. The parallel floor reads the same headers from 16 threads:
 # what the storage gives with many requests in flight.
-drop="sync && echo 3 > /proc/sys/vm/drop_caches"
 if [ "$(id -u)" = 0 ] && sh -c "$drop" 2>/dev/null; then
   cold=()
   snapstamp_rows cold "$work/corpus" /i
@@ -181,6 +185,62 @@ if [ "$(id -u)" = 0 ] && sh -c "$drop" 2>/dev/null; then
   fi
 else
   echo "cold runs skipped: emptying the page cache needs root (writing /proc/sys/vm/drop_caches)"
+fi
+fi # NAS_ONLY
+
+# A network share: bench/nas.py serves NAS_COUNT photos through FUSE and
+# waits NAS_DELAY ms in every request that would cross the network, with no
+# kernel cache kept from one open to the next; the page cache is emptied
+# before every run. Each command is also run once alone to count its
+# requests by kind and the most in flight (bench/nas.py writes them).
+nas_counts() { # TABLE PREPARE ARRAY: each command of ARRAY (hyperfine's -n NAME CMD) once
+  local -n rows=$3
+  local i
+  echo "\"$1\": {"
+  for ((i = 0; i < ${#rows[@]}; i += 3)); do
+    sh -c "$2" && kill -USR1 "$pid" && sleep 0.3
+    sh -c "${rows[i + 2]}" && kill -USR1 "$pid" && sleep 0.3
+    printf '"%s": %s,\n' "${rows[i + 1]}" "$(cat "$counts")"
+  done
+  echo '"": {}},'
+}
+nas_rows() {
+  local nas_count=${NAS_COUNT:-1000} nas_delay=${NAS_DELAY:-2} nas_runs=${NAS_RUNS:-3}
+  local src="$work/nas-src" mnt="$work/nas"
+  counts="$work/nas-counts.json"
+  python3 "$root/bench/make_corpus.py" "$root/samples" "$work/nas-corpus" "$nas_count"
+  mkdir -p "$src" "$mnt"
+  cp -r "$work/nas-corpus" "$src/list"
+  /usr/bin/python3 "$root/bench/nas.py" "$src" "$mnt" "$counts" "$(python3 -c "print($nas_delay / 1000)")" &
+  pid=$!
+  for _ in $(seq 50); do mountpoint -q "$mnt" && break; sleep 0.1; done
+  mountpoint -q "$mnt" || { echo "NAS rows skipped: the stand-in did not mount"; return; }
+  local nas_reset="rm -rf '$src/run' && cp -r '$work/nas-corpus' '$src/run' && $drop"
+  local list=(-n snapstamp "cd '$mnt/list' && '$exe' /i '*.jpg' >/dev/null")
+  [ -z "$before" ] || list+=(-n "snapstamp (before)" "cd '$mnt/list' && '$before' /i '*.jpg' >/dev/null")
+  list+=(-n "floor parallel" "'$floor' parallel '$mnt/list'" -n "floor read" "'$floor' read '$mnt/list'")
+  have jhead && list+=(-n jhead "cd '$mnt/list' && jhead *.jpg >/dev/null 2>&1 || true")
+  local ren=(-n snapstamp "cd '$mnt/run' && '$exe' '*.jpg' >/dev/null")
+  [ -z "$before" ] || ren+=(-n "snapstamp (before)" "cd '$mnt/run' && '$before' '*.jpg' >/dev/null")
+  ren+=(-n "floor rename" "'$floor' rename '$mnt/run'")
+  have jhead && ren+=(-n "jhead -n" "cd '$mnt/run' && jhead -q -n'%Y-%m-%d %H-%M-%S' *.jpg >/dev/null 2>&1 || true")
+  bench nas_list --runs "$nas_runs" --prepare "$drop" "${list[@]}"
+  bench nas_rename --runs "$nas_runs" --prepare "$nas_reset" "${ren[@]}"
+  # Requests of one run of each command: nas_counts.json, by table and command.
+  local out="$work/nas_counts.json"
+  echo "{" >"$out"
+  nas_counts nas_list "$drop" list >>"$out"
+  nas_counts nas_rename "$nas_reset" ren >>"$out"
+  echo "\"files\": $nas_count}" >>"$out"
+  fusermount3 -u "$mnt"
+  wait "$pid" || true
+}
+if [ "$(id -u)" != 0 ] || [ ! -e /dev/fuse ]; then
+  echo "NAS rows skipped: mounting the FUSE stand-in and emptying the page cache need root and /dev/fuse"
+elif ! /usr/bin/python3 -c "import pyfuse3" 2>/dev/null || ! have fusermount3; then
+  echo "NAS rows skipped: the stand-in needs pyfuse3 and fusermount3 (Debian: python3-pyfuse3, fuse3)"
+else
+  nas_rows
 fi
 
 python3 "$root/bench/report.py" "$count" "$work"

@@ -10,19 +10,17 @@
 namespace exif {
 
 TvxFileStream::TvxFileStream(const std::string& AFileName, uint16_t Mode)
-    : FileName(AFileName), Stream(std::make_unique<rtl::TFileStream>(AFileName, Mode)),
-      Buffer(std::make_unique<uint8_t[]>(BufferSize)) {
+    : FileName(AFileName), Stream(std::make_unique<rtl::TFileStream>(AFileName, Mode)) {
   LoadFirstWindow();
 }
 
-TvxFileStream::TvxFileStream(std::string_view Bytes)
-    : Stream(std::make_unique<rtl::TFileStream>(Bytes)), Buffer(std::make_unique<uint8_t[]>(BufferSize)) {
+TvxFileStream::TvxFileStream(std::string_view Bytes) : Stream(std::make_unique<rtl::TFileStream>(Bytes)) {
   LoadFirstWindow();
 }
 
 void TvxFileStream::LoadFirstWindow() {
   WindowStart = 0;
-  WindowCount = Stream->ReadAt(0, Buffer.get(), BufferSize);
+  WindowCount = Stream->ReadAt(0, Buffer.data(), BufferSize);
 }
 
 TvxFileStream::~TvxFileStream() = default;
@@ -43,7 +41,7 @@ void TvxFileStream::Fill(int64_t Pos) {
     return;
   }
   try {
-    WindowCount = Stream->ReadAt(Pos, Buffer.get(), BufferSize);
+    WindowCount = Stream->ReadAt(Pos, Buffer.data(), BufferSize);
   } catch (...) {
     // The buffer may hold anything now: a failed load read nothing.
     WindowCount = 0;
@@ -77,7 +75,7 @@ void TvxFileStream::ReadBlock(uint8_t* Out, int32_t Len) {
     --Len;
     const int64_t WindowEnd = WindowStart + WindowCount;
     const int32_t N = static_cast<int32_t>(std::clamp<int64_t>(WindowEnd - Position, 0, Len));
-    std::memcpy(Out, Buffer.get() + (Position - WindowStart), static_cast<size_t>(N));
+    std::memcpy(Out, Buffer.data() + (Position - WindowStart), static_cast<size_t>(N));
     Out += N;
     Len -= N;
     Position += N;

@@ -6,6 +6,7 @@
 
 #include "rtl/FileStream.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -89,7 +90,7 @@ public:
   // The file's size when it was opened.
   int64_t GetFileSize() const noexcept { return Stream->GetSize(); }
 
-  static constexpr int32_t BufferSize = 1024;
+  static constexpr int32_t BufferSize = 4096;
 
 private:
   uint8_t LoadAndReadByteAt(int64_t Pos);
@@ -97,7 +98,9 @@ private:
 
   std::string FileName;
   std::unique_ptr<rtl::TFileStream> Stream;
-  std::unique_ptr<uint8_t[]> Buffer;
+  // Within the stream: a stream lives on its reader's stack, and a block
+  // from the heap per file costs more than the reads it saves.
+  std::array<uint8_t, BufferSize> Buffer;
   int64_t WindowStart = 0;
   int32_t WindowCount = 0;
   int64_t Position = 0;

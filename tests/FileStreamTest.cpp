@@ -96,11 +96,14 @@ TEST_F(FileStreamTest, LongIsSignedAndWordUnsigned) {
   EXPECT_EQ(S.ReadWord(), 0xFFFF);
 }
 
+// The window's size, which the cases below are placed around.
+constexpr int32_t W = TvxFileStream::BufferSize;
+
 TEST_F(FileStreamTest, ValuesStraddlingTheWindowEdgeReadAsInOnePiece) {
-  const std::string Bytes = Pattern(3000);
+  const std::string Bytes = Pattern(3 * W);
   const auto Name = Temp.File("pattern", Bytes);
   for (const TByteOrder Order : {TByteOrder::LittleEndian, TByteOrder::BigEndian})
-    for (int32_t At : {1021, 1022, 1023}) {
+    for (int32_t At : {W - 3, W - 2, W - 1}) {
       SCOPED_TRACE(testing::Message() << "order " << static_cast<int>(Order) << " at " << At);
       // One stream reads through the edge of the first window, the other
       // starts its window at the value.
@@ -117,26 +120,27 @@ TEST_F(FileStreamTest, ValuesStraddlingTheWindowEdgeReadAsInOnePiece) {
       EXPECT_EQ(Edge.ReadWord(), Fresh.ReadWord());
     }
   TvxFileStream S(Name, OpenMode);
-  S.SetPosition(1023);
+  S.SetPosition(W - 1);
   const uint16_t Expected =
-      static_cast<uint16_t>(static_cast<uint8_t>(Bytes[1023]) << 8 | static_cast<uint8_t>(Bytes[1024]));
+      static_cast<uint16_t>(static_cast<uint8_t>(Bytes[W - 1]) << 8 | static_cast<uint8_t>(Bytes[W]));
   EXPECT_EQ(S.ReadWord(), Expected);
 }
 
 TEST_F(FileStreamTest, WindowReloadsExactlyAtTheRequestedPosition) {
-  const std::string Bytes = Pattern(5000);
+  const std::string Bytes = Pattern(5 * W - 120);
+  const int32_t Last = static_cast<int32_t>(Bytes.size()) - 1;
   TvxFileStream S(Temp.File("pattern", Bytes), OpenMode);
   EXPECT_EQ(S.GetWindowStart(), 0);
-  EXPECT_EQ(S.GetWindowCount(), 1024);
+  EXPECT_EQ(S.GetWindowCount(), W);
   // Inside the window nothing is reloaded.
-  EXPECT_EQ(S.ReadByteAt(1023), static_cast<uint8_t>(Bytes[1023]));
+  EXPECT_EQ(S.ReadByteAt(W - 1), static_cast<uint8_t>(Bytes[W - 1]));
   EXPECT_EQ(S.GetWindowStart(), 0);
   // Outside it the window starts at the position, without alignment.
-  EXPECT_EQ(S.ReadByteAt(3333), static_cast<uint8_t>(Bytes[3333]));
-  EXPECT_EQ(S.GetWindowStart(), 3333);
-  EXPECT_EQ(S.GetWindowCount(), 1024);
-  EXPECT_EQ(S.ReadByteAt(4999), static_cast<uint8_t>(Bytes[4999]));
-  EXPECT_EQ(S.GetWindowStart(), 4999);
+  EXPECT_EQ(S.ReadByteAt(3 * W + 261), static_cast<uint8_t>(Bytes[3 * W + 261]));
+  EXPECT_EQ(S.GetWindowStart(), 3 * W + 261);
+  EXPECT_EQ(S.GetWindowCount(), W);
+  EXPECT_EQ(S.ReadByteAt(Last), static_cast<uint8_t>(Bytes.back()));
+  EXPECT_EQ(S.GetWindowStart(), Last);
   EXPECT_EQ(S.GetWindowCount(), 1);
   EXPECT_EQ(S.ReadByteAt(100), static_cast<uint8_t>(Bytes[100]));
   EXPECT_EQ(S.GetWindowStart(), 100);
@@ -145,9 +149,10 @@ TEST_F(FileStreamTest, WindowReloadsExactlyAtTheRequestedPosition) {
 // The memory backend must be indistinguishable from a file: every read,
 // window load and failure the same, for every size around a window's.
 TEST_F(FileStreamTest, MemoryReadsAsTheFileDoes) {
-  for (const size_t Size : {size_t{0}, size_t{1}, size_t{1023}, size_t{1024}, size_t{1025}, size_t{3000}}) {
+  constexpr int32_t Big = 3 * W - 72;
+  for (const int32_t Size : {0, 1, W - 1, W, W + 1, Big}) {
     SCOPED_TRACE(Size);
-    const std::string Bytes = Pattern(Size);
+    const std::string Bytes = Pattern(static_cast<size_t>(Size));
     TvxFileStream File(Temp.File("pattern", Bytes), OpenMode);
     TvxFileStream Memory(Bytes);
     EXPECT_EQ(Memory.Eof(), File.Eof());
@@ -161,11 +166,11 @@ TEST_F(FileStreamTest, MemoryReadsAsTheFileDoes) {
         return E.GetMessage();
       }
     };
-    for (const int32_t At : {-1, 0, 1, 1020, 1021, 1023, 1024, 2000, 2996, 2997, 3000, INT32_MAX})
+    for (const int32_t At : {-1, 0, 1, W - 4, W - 3, W - 1, W, 2 * W - 48, Big - 4, Big - 3, Big, INT32_MAX})
       EXPECT_EQ(Outcome(Memory, At), Outcome(File, At)) << "at " << At;
-    std::string All(Size, '\0');
+    std::string All(static_cast<size_t>(Size), '\0');
     TvxFileStream Fresh(Bytes);
-    EXPECT_EQ(Fresh.ReadBytes(All, static_cast<int32_t>(Size)), static_cast<int32_t>(Size));
+    EXPECT_EQ(Fresh.ReadBytes(All, Size), Size);
     EXPECT_EQ(All, Bytes);
   }
 }

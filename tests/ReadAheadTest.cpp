@@ -4,6 +4,8 @@
 // three files, so that it moves all the time) over the same trees.
 #include "rtl/ReadAhead.h"
 #ifndef _WIN32
+#include "rtl/Exceptions.h"
+#include "rtl/FileStream.h"
 #include "rtl/posix/CacheState.h"
 
 #include <fcntl.h>
@@ -276,6 +278,131 @@ TEST(ReadAhead, LeavesAFifoNamedInAListRunAlone) {
   if (Reader >= 0)
     ::close(Reader);
   EXPECT_EQ(R.ExitStatus, 0);
+}
+
+// A writer blocked opening the FIFO Path until a reader comes, which the
+// test itself is at the end.
+class TBlockedWriter {
+public:
+  explicit TBlockedWriter(fs::path APath) : Path(std::move(APath)) {
+    Writer = std::thread([this] {
+      const int Fd = ::open(Path.c_str(), O_WRONLY | O_CLOEXEC);
+      LetGo = true;
+      if (Fd >= 0)
+        ::close(Fd);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ~TBlockedWriter() {
+    const int Reader = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    Writer.join();
+    if (Reader >= 0)
+      ::close(Reader);
+  }
+  TBlockedWriter(const TBlockedWriter&) = delete;
+  TBlockedWriter& operator=(const TBlockedWriter&) = delete;
+
+  bool WasLetGo() const { return LetGo; }
+
+private:
+  fs::path Path;
+  std::atomic<bool> LetGo = false;
+  std::thread Writer;
+};
+
+int OpenDescriptors() {
+  return static_cast<int>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{}));
+}
+
+// A FIFO put in a photo's place after the folder was listed is neither
+// opened ahead nor by the reader, from the thread or in place: its writer
+// stays blocked, and the reader says what the entry is.
+TEST(ReadAhead, NeverOpensAFifoPutInAPhotosPlace) {
+  const rtl::TReadAheadSettings Saved = rtl::ReadAheadSettings;
+  for (const bool OwnThread : {false, true}) {
+    SCOPED_TRACE(OwnThread);
+    rtl::ReadAheadSettings = {rtl::TReadAheadMode::Always, 8, OwnThread};
+    TTree T;
+    ASSERT_TRUE(platform::MakeFifo(T.Path() / "f.jpg"));
+    const TBlockedWriter Writer(T.Path() / "f.jpg");
+    rtl::TFolderReadAhead Ahead(T.Path().string());
+    Ahead.Request("f.jpg");
+    const std::string Name = (T.Path() / "f.jpg").string();
+    try {
+      rtl::TFileStream S(Name, rtl::fmOpenRead);
+      ADD_FAILURE() << "opened";
+    } catch (const rtl::EFOpenError& E) {
+      EXPECT_EQ(E.GetMessage(), "Cannot open file " + Name);
+      EXPECT_EQ(E.GetReason(), "Not a regular file");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(Writer.WasLetGo());
+  }
+  rtl::ReadAheadSettings = Saved;
+}
+
+// A file opened ahead is read through that descriptor: replaced under its
+// name meanwhile, the reader still gets the bytes that were opened, and the
+// next open of the name the new ones (in place only: the thread may open
+// after the replacement). Files requested before it and passed over are
+// closed when the run moves past them; none is left open.
+TEST(ReadAhead, ReaderTakesTheFileOpenedAhead) {
+  const rtl::TReadAheadSettings Saved = rtl::ReadAheadSettings;
+  for (const bool OwnThread : {false, true}) {
+    SCOPED_TRACE(OwnThread);
+    rtl::ReadAheadSettings = {rtl::TReadAheadMode::Always, 8, OwnThread};
+    TTree T;
+    for (const char* Name : {"a.jpg", "b.jpg", "c.jpg"})
+      T.Put(Name, std::string("first ") + Name);
+    T.Put("new.jpg", "second");
+    // A first open sets up what the reader keeps for the whole process.
+    rtl::TFileStream((T.Path() / "new.jpg").string(), rtl::fmOpenRead);
+    const int Before = OpenDescriptors();
+    {
+      rtl::TFolderReadAhead Ahead(T.Path().string());
+      for (const char* Name : {"a.jpg", "b.jpg", "c.jpg"})
+        Ahead.Request(Name);
+      if (!OwnThread)
+        fs::rename(T.Path() / "new.jpg", T.Path() / "c.jpg");
+      const auto Read = [&] {
+        rtl::TFileStream S((T.Path() / "c.jpg").string(), rtl::fmOpenRead);
+        std::array<uint8_t, 32> Buffer{};
+        return std::string(Buffer.begin(), Buffer.begin() + S.ReadAt(0, Buffer.data(), Buffer.size()));
+      };
+      EXPECT_EQ(Read(), "first c.jpg");
+      EXPECT_EQ(Read(), OwnThread ? "first c.jpg" : "second");
+    }
+    // Stale requests of other tests may be closed on the way, never added.
+    EXPECT_LE(OpenDescriptors(), Before);
+  }
+  rtl::ReadAheadSettings = Saved;
+}
+
+int ThreadsOfThisProcess() {
+  return static_cast<int>(std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator{}));
+}
+
+// On a local disk a request takes microseconds: a folder's worth of them
+// is served by the one requesting thread, and every file is still handed
+// to the reader open.
+TEST(ReadAhead, LocalDiskKeepsOneRequestingThread) {
+  const rtl::TReadAheadSettings Saved = rtl::ReadAheadSettings;
+  rtl::ReadAheadSettings = {rtl::TReadAheadMode::Always, 64, true};
+  TTree T;
+  for (int I = 0; I < 200; ++I)
+    T.Put(std::to_string(I) + ".jpg", "photo " + std::to_string(I));
+  const int Before = ThreadsOfThisProcess();
+  rtl::TFolderReadAhead Ahead(T.Path().string());
+  int Next = 0;
+  for (int I = 0; I < 200; ++I) {
+    for (; Next < 200 && Ahead.HasRoom(); ++Next)
+      Ahead.Request(std::to_string(Next) + ".jpg");
+    rtl::TFileStream S((T.Path() / (std::to_string(I) + ".jpg")).string(), rtl::fmOpenRead);
+    EXPECT_EQ(S.GetSize(), static_cast<int64_t>(("photo " + std::to_string(I)).size()));
+    Ahead.Reached();
+  }
+  EXPECT_LE(ThreadsOfThisProcess(), Before + 1);
+  rtl::ReadAheadSettings = Saved;
 }
 #endif
 

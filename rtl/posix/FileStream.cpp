@@ -3,10 +3,11 @@
 #include "../Exceptions.h"
 #include "CacheState.h"
 #include "ErrorText.h"
+#include "HeldFiles.h"
+#include "OpenRegular.h"
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -14,22 +15,26 @@ namespace rtl {
 
 namespace {
 
-// Opens without blocking (a FIFO would otherwise wait for a writer forever)
-// and accepts regular files only: a directory, FIFO or device is no photo.
-// Raises EFOpenError with the reason when it cannot. Size receives the
-// file's size from the same fstat.
-int OpenRegularFile(const std::string& FileName, int64_t& Size) {
-  const int Fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (Fd < 0)
-    throw EFOpenError("Cannot open file " + FileName, FileName, ErrorText(errno));
-  struct stat St {};
-  if (::fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode)) {
-    const std::string Reason = S_ISDIR(St.st_mode) ? ErrorText(EISDIR) : "Not a regular file";
-    ::close(Fd);
-    throw EFOpenError("Cannot open file " + FileName, FileName, Reason);
+// A file the read-ahead opened is read through that descriptor; any other
+// is opened here. Only a regular file is opened at all (see OpenRegular).
+// Raises EFOpenError with the reason when it cannot be. Size receives the
+// file's size as it was when opened.
+int OpenForStream(const std::string& FileName, int64_t& Size) {
+  posix::TOpenedFile F;
+  if (!posix::TakeHeldFile(FileName, F))
+    F = posix::OpenRegular(FileName.c_str());
+  switch (F.Outcome) {
+  case posix::TOpenOutcome::Opened:
+    Size = F.Size;
+    return F.Fd;
+  case posix::TOpenOutcome::CannotOpen:
+    throw EFOpenError("Cannot open file " + FileName, FileName, ErrorText(F.Error));
+  case posix::TOpenOutcome::Directory:
+    throw EFOpenError("Cannot open file " + FileName, FileName, ErrorText(EISDIR));
+  case posix::TOpenOutcome::NotRegular:
+    break;
   }
-  Size = static_cast<int64_t>(St.st_size);
-  return Fd;
+  throw EFOpenError("Cannot open file " + FileName, FileName, "Not a regular file");
 }
 
 // A read that takes only what the page cache holds: the count, or -1 when
@@ -47,7 +52,7 @@ ssize_t ReadCachedAt(int Fd, int64_t Offset, uint8_t* Buffer, int32_t Count) {
 
 // Linux has no share modes; Mode only ever asks for read access here.
 TFileStream::TFileStream(const std::string& AFileName, uint16_t /*Mode*/)
-    : FileName(AFileName), Handle(OpenRegularFile(AFileName, Size)) {}
+    : FileName(AFileName), Handle(OpenForStream(AFileName, Size)) {}
 
 TFileStream::~TFileStream() {
   if (!Memory)
@@ -75,13 +80,15 @@ int32_t TFileStream::ReadAt(int64_t Offset, uint8_t* Buffer, int32_t Count) {
 // returns are those of an ordinary read.
 int32_t TFileStream::FirstReadAt(int64_t Offset, uint8_t* Buffer, int32_t Count) {
   const ssize_t Cached = ReadCachedAt(static_cast<int>(Handle), Offset, Buffer, Count);
-  FirstRead = TFirstRead::Waited;
-  if (Cached == Count || Cached == 0) {
+  const int32_t Done = Cached > 0 ? static_cast<int32_t>(Cached) : 0;
+  // A short read that reached the size the file had when opened needs no
+  // second read to find its end.
+  if (Cached == Count || Cached == 0 || (Done > 0 && Offset + Done >= Size)) {
     FirstRead = TFirstRead::Cached;
     posix::NoteFirstRead(false);
-    return static_cast<int32_t>(Cached);
+    return Done;
   }
-  const int32_t Done = Cached > 0 ? static_cast<int32_t>(Cached) : 0;
+  FirstRead = TFirstRead::Waited;
   const int32_t Rest = ReadAt(Offset + Done, Buffer + Done, Count - Done);
   if (Done > 0 && Rest == 0)
     FirstRead = TFirstRead::Cached; // the file ended there
