@@ -10,6 +10,7 @@
 #include "TestSeams.h"
 #include "rtl/Console.h"
 #include "rtl/FileNames.h"
+#include "rtl/FileSystem.h"
 #include "rtl/TaskPool.h"
 
 #include <condition_variable>
@@ -34,10 +35,9 @@ constexpr auto SlowRename = std::chrono::microseconds(1500);
 constexpr size_t MoveThreads = 16;
 constexpr size_t ShotsInFlight = 32;
 // Copies written before one flush makes them all durable: a flush costs
-// milliseconds whatever it holds. Each staged copy holds a descriptor,
-// and the read-ahead may hold half of what the process has.
+// milliseconds whatever it holds. Each copy written holds a file open until
+// it is named (rtl::FilesToHold).
 constexpr size_t CopyShotsInBatch = 128;
-constexpr size_t CopyFilesInBatch = 128;
 constexpr uint64_t CopyBytesInBatch = uint64_t{256} << 20;
 static_assert(ShotsInFlight <= MaxShotsInFlight && CopyShotsInBatch <= MaxShotsInFlight);
 
@@ -175,7 +175,8 @@ private:
     HoldLines();
     StageShot(*P, Ops);
     Shots.push_back(std::move(P));
-    if (Shots.size() >= CopyShotsInBatch || BatchFiles >= CopyFilesInBatch || BatchBytes >= CopyBytesInBatch)
+    static const size_t FilesInBatch = rtl::FilesToHold();
+    if (Shots.size() >= CopyShotsInBatch || BatchFiles >= FilesInBatch || BatchBytes >= CopyBytesInBatch)
       SeeThrough(true);
   }
 

@@ -123,6 +123,11 @@ TFileOpResult PublishStaged(TStagedCopy& Copy, const std::string& NewName);
 // The size of a staged copy, for batching.
 uint64_t StagedBytes(const TStagedCopy& Copy) noexcept;
 
+// How many files a run may hold open for work it batches (copies written
+// and not yet named): a quarter of what the process may still open beyond a
+// reserve, at most 128; 0 when it may hold none.
+uint32_t FilesToHold() noexcept;
+
 // Removes the copies still being written (IsTempCopyName) that interrupted
 // runs left in Dir: those that no running process holds (a lock on POSIX,
 // an open file on Windows). Returns how many it removed.

@@ -115,6 +115,23 @@ TEST(BatchedCopies, ReportInTheOrderOfTheFiles) {
   }
 }
 
+// Copies written and not yet named hold their files open: a run allowed
+// few descriptors makes smaller batches and still copies every photo.
+TEST(BatchedCopies, FewDescriptorsMakeSmallerBatches) {
+  if (!platform::HasResourceLimits)
+    GTEST_SKIP() << "no descriptor limit for one process on this platform";
+  for (const uint64_t OpenFiles : {8U, 40U, 200U}) {
+    TTree T;
+    for (int I = 0; I < 150; ++I)
+      T.Put("p" + std::to_string(I) + ".jpg",
+            fixture::JpegWithDateTime("2001:10:05 12:34:56") + std::to_string(I));
+    const runner::TRunResult R =
+        runner::RunProgram(SNAPSTAMP_EXE, {"/c", "*.jpg"}, T.Path(), {.OpenFiles = OpenFiles});
+    EXPECT_EQ(R.ExitStatus, 0) << OpenFiles << "\n" << R.Out;
+    EXPECT_TRUE(R.Out.ends_with(platform::Lines("     150 file(s) copied.\n"))) << OpenFiles << "\n" << R.Out;
+  }
+}
+
 // The journal marks each move done however the shots' moves ended: undo
 // takes every one of them back.
 TEST(OverlappedShots, UndoTakesEveryOneBack) {

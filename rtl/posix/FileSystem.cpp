@@ -7,6 +7,7 @@
 #include "FileCalls.h"
 #include "SystemCalls.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,6 +131,14 @@ bool SameEntry(const std::string& A, const std::string& B) {
   struct stat SB {};
   return ::stat(A.empty() ? "." : A.c_str(), &SA) == 0 && ::stat(B.empty() ? "." : B.c_str(), &SB) == 0 &&
          SA.st_dev == SB.st_dev && SA.st_ino == SB.st_ino;
+}
+
+uint32_t FilesToHold() noexcept {
+  constexpr rlim_t Reserve = 16;
+  rlimit L{};
+  if (::getrlimit(RLIMIT_NOFILE, &L) != 0 || L.rlim_cur <= Reserve)
+    return 0;
+  return static_cast<uint32_t>(std::min<rlim_t>((L.rlim_cur - Reserve) / 4, 128));
 }
 
 std::string HomeFolder() {

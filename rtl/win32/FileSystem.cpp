@@ -220,6 +220,9 @@ bool SameEntry(const std::string& A, const std::string& B) {
   return IA && IA == EntryIdentity(B);
 }
 
+// A process may hold millions of handles.
+uint32_t FilesToHold() noexcept { return 128; }
+
 std::string HomeFolder() {
   const wchar_t* Home = ::_wgetenv(L"USERPROFILE");
   return Home != nullptr ? Utf8Text(Home) : std::string();
