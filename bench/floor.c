@@ -3,11 +3,12 @@
  * list the directory, then for each file open it, read its JPEG markers up
  * to the APP1 segment and that segment with pread, close it; with "rename",
  * also rename it (never replacing) to a new name: where the file system
- * cannot rename without replacing (NFS), by a link and an unlink. "parallel" does the reads
- * of "read" from THREADS threads at once (default 16): what the storage can
- * give when many requests are in flight, the yardstick of a cold cache.
+ * cannot rename without replacing (NFS), by a link and an unlink. "parallel"
+ * does the reads of "read" from THREADS threads at once (default 16): what the
+ * storage can give when many requests are in flight, the yardstick of a cold
+ * cache; "parallel-rename" does the same with "rename".
  *
- * usage: floor read|rename|parallel DIR [THREADS]
+ * usage: floor read|rename|parallel|parallel-rename DIR [THREADS]
  */
 #define _GNU_SOURCE
 #include <dirent.h>
@@ -37,10 +38,20 @@ static long read_app1(int fd, unsigned char* segment) {
   }
 }
 
+/* Renames NAME to a new name, never replacing. */
+static void rename_safely(int dfd, const char* name) {
+  char target[512];
+  snprintf(target, sizeof target, "%s 2001-01-01 00-00-00.jpg", name);
+  if (renameat2(dfd, name, dfd, target, RENAME_NOREPLACE) != 0 && errno == EINVAL &&
+      linkat(dfd, name, dfd, target, 0) == 0)
+    unlinkat(dfd, name, 0);
+}
+
 struct shared {
   int dfd;
   char** names;
   size_t count;
+  int rename_too;
   atomic_size_t next;
   atomic_long total;
 };
@@ -54,13 +65,15 @@ static void* read_some(void* arg) {
       continue;
     atomic_fetch_add(&s->total, read_app1(fd, segment));
     close(fd);
+    if (s->rename_too)
+      rename_safely(s->dfd, s->names[i]);
   }
   free(segment);
   return NULL;
 }
 
-static long read_parallel(int dfd, char** names, size_t count, int threads) {
-  struct shared s = {dfd, names, count, 0, 0};
+static long read_parallel(int dfd, char** names, size_t count, int threads, int rename_too) {
+  struct shared s = {dfd, names, count, rename_too, 0, 0};
   pthread_t t[256];
   if (threads < 1 || threads > 256)
     threads = 16;
@@ -74,8 +87,8 @@ static long read_parallel(int dfd, char** names, size_t count, int threads) {
 int main(int argc, char** argv) {
   if (argc != 3 && argc != 4)
     return 2;
-  const int rename_too = strcmp(argv[1], "rename") == 0;
-  const int parallel = strcmp(argv[1], "parallel") == 0;
+  const int parallel = strncmp(argv[1], "parallel", 8) == 0;
+  const int rename_too = strcmp(argv[1], "rename") == 0 || strcmp(argv[1], "parallel-rename") == 0;
   static unsigned char segment[65536];
   DIR* d = opendir(argv[2]);
   if (d == NULL)
@@ -94,20 +107,15 @@ int main(int argc, char** argv) {
   }
   long total = 0;
   if (parallel)
-    total = read_parallel(dfd, names, count, argc == 4 ? atoi(argv[3]) : 16);
+    total = read_parallel(dfd, names, count, argc == 4 ? atoi(argv[3]) : 16, rename_too);
   for (size_t i = 0; i < count && !parallel; ++i) {
     const int fd = openat(dfd, names[i], O_RDONLY | O_CLOEXEC);
     if (fd < 0)
       continue;
     total += read_app1(fd, segment);
     close(fd);
-    if (rename_too) {
-      char target[512];
-      snprintf(target, sizeof target, "%s 2001-01-01 00-00-00.jpg", names[i]);
-      if (renameat2(dfd, names[i], dfd, target, RENAME_NOREPLACE) != 0 && errno == EINVAL &&
-          linkat(dfd, names[i], dfd, target, 0) == 0)
-        unlinkat(dfd, names[i], 0);
-    }
+    if (rename_too)
+      rename_safely(dfd, names[i]);
   }
   for (size_t i = 0; i < count; ++i)
     free(names[i]);
