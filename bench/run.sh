@@ -222,7 +222,8 @@ nas_rows() {
   have jhead && list+=(-n jhead "cd '$mnt/list' && jhead *.jpg >/dev/null 2>&1 || true")
   local ren=(-n snapstamp "cd '$mnt/run' && '$exe' '*.jpg' >/dev/null")
   [ -z "$before" ] || ren+=(-n "snapstamp (before)" "cd '$mnt/run' && '$before' '*.jpg' >/dev/null")
-  ren+=(-n "floor rename" "'$floor' rename '$mnt/run'")
+  ren+=(-n "floor rename" "'$floor' rename '$mnt/run'"
+    -n "floor parallel rename" "'$floor' parallel-rename '$mnt/run'")
   have jhead && ren+=(-n "jhead -n" "cd '$mnt/run' && jhead -q -n'%Y-%m-%d %H-%M-%S' *.jpg >/dev/null 2>&1 || true")
   bench nas_list --runs "$nas_runs" --prepare "$drop" "${list[@]}"
   bench nas_rename --runs "$nas_runs" --prepare "$nas_reset" "${ren[@]}"
