@@ -70,6 +70,23 @@ std::string Bytes(size_t Size) {
 class PosixFallback : public testing::Test {
 protected:
   std::string In(const std::string& Name) const { return (Temp.Path() / Name).string(); }
+
+  // In the folder Dir, made if need be: a rename to a free name moves the photo, one to
+  // a taken name changes nothing.
+  void ExpectRenameNeverReplaces(const std::string& Dir) {
+    fs::create_directory(In(Dir));
+    const std::string Old = Temp.File(Dir + "/old.jpg", "photo"), New = In(Dir + "/new.jpg");
+    EXPECT_EQ(rtl::RenameFile(Old, New).Status, rtl::TFileOpStatus::Done);
+    EXPECT_FALSE(fs::exists(Old));
+    EXPECT_EQ(ReadAll(New), "photo");
+    const std::string Other = Temp.File(Dir + "/other.jpg", "other");
+    EXPECT_EQ(rtl::RenameFile(Other, New).Status, rtl::TFileOpStatus::TargetExists);
+    EXPECT_EQ(ReadAll(Other), "other");
+    EXPECT_EQ(ReadAll(New), "photo");
+    fs::remove(New);
+    fs::remove(Other);
+  }
+
   fixture::TTempDir Temp;
 };
 
@@ -83,23 +100,13 @@ TEST_F(PosixFallback, RenameWithoutNoReplaceLinksAndUnlinks) {
           errno = Error;
           return -1;
         });
-    const std::string Old = Temp.File("old.jpg", "photo"), New = In("new.jpg");
-    EXPECT_EQ(rtl::RenameFile(Old, New).Status, rtl::TFileOpStatus::Done);
-    EXPECT_FALSE(fs::exists(Old));
-    EXPECT_EQ(ReadAll(New), "photo");
-
-    // A taken name is never replaced, and the source stays.
-    const std::string Other = Temp.File("other.jpg", "other");
-    EXPECT_EQ(rtl::RenameFile(Other, New).Status, rtl::TFileOpStatus::TargetExists);
-    EXPECT_EQ(ReadAll(Other), "other");
-    EXPECT_EQ(ReadAll(New), "photo");
-
-    const rtl::TFileOpResult Missing = rtl::RenameFile(In("missing.jpg"), In("gone.jpg"));
+    // A folder of its own each time: a folder that refused is not asked again.
+    const std::string Dir = "refused" + std::to_string(Refusal);
+    ExpectRenameNeverReplaces(Dir);
+    const rtl::TFileOpResult Missing = rtl::RenameFile(In(Dir + "/missing.jpg"), In(Dir + "/gone.jpg"));
     EXPECT_EQ(Missing.Status, rtl::TFileOpStatus::Failed);
     EXPECT_FALSE(Missing.Reason.empty());
-    EXPECT_FALSE(fs::exists(In("gone.jpg")));
-    fs::remove(New);
-    fs::remove(Other);
+    EXPECT_FALSE(fs::exists(In(Dir + "/gone.jpg")));
   }
 }
 
@@ -143,18 +150,9 @@ TEST_F(PosixFallback, RenameWithoutNoReplaceOrLinksChecksTheNameJustBefore) {
           errno = Error;
           return -1;
         });
-    const std::string Old = Temp.File("old.jpg", "photo"), New = In("new.jpg");
-    EXPECT_EQ(rtl::RenameFile(Old, New).Status, rtl::TFileOpStatus::Done);
-    EXPECT_FALSE(fs::exists(Old));
-    EXPECT_EQ(ReadAll(New), "photo");
-    const std::string Other = Temp.File("other.jpg", "other");
-    EXPECT_EQ(rtl::RenameFile(Other, New).Status, rtl::TFileOpStatus::TargetExists);
-    EXPECT_EQ(ReadAll(Other), "other");
-    EXPECT_EQ(ReadAll(New), "photo");
-    fs::remove(New);
-    fs::remove(Other);
+    ExpectRenameNeverReplaces("nolink");
   }
-  EXPECT_EQ(rtl::TakeUnguardedFolders(), std::vector<std::string>{Temp.Path().string()});
+  EXPECT_EQ(rtl::TakeUnguardedFolders(), std::vector<std::string>{In("nolink")});
   EXPECT_EQ(rtl::TakeUnguardedFolders(), std::vector<std::string>{});
 }
 

@@ -383,13 +383,6 @@ TFileOpResult PublishStaged(TStagedCopy& Copy, const std::string& NewName) {
   return R;
 }
 
-TFileOpResult CopyFile(const std::string& OldName, const std::string& NewName) {
-  std::unique_ptr<TStagedCopy> Staged;
-  if (TFileOpResult R = StageCopy(OldName, NewName, Staged); R.Status != TFileOpStatus::Done)
-    return R;
-  return PublishStaged(*Staged, NewName);
-}
-
 namespace {
 
 // Removes the temporary copy Name of DirFd when no run holds its lock. Only

@@ -167,13 +167,6 @@ TFileOpResult PublishStaged(TStagedCopy& Copy, const std::string& NewName) {
   return Failure(Error);
 }
 
-TFileOpResult CopyFile(const std::string& OldName, const std::string& NewName) {
-  std::unique_ptr<TStagedCopy> Staged;
-  if (TFileOpResult R = StageCopy(OldName, NewName, Staged); R.Status != TFileOpStatus::Done)
-    return R;
-  return PublishStaged(*Staged, NewName);
-}
-
 namespace {
 
 // The names in Dir of the form of a temporary copy.
