@@ -6,6 +6,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace exif {
 
@@ -113,15 +114,28 @@ void AppendAscii(TvxFileStream& S, int32_t Count, std::string& Text) {
   });
 }
 
+// "XX " for each byte value, four bytes apart, so that one four-byte store
+// writes a byte's text (the fourth byte is overwritten by the next).
+constexpr std::array<char, 1024> HexTexts = [] {
+  std::array<char, 1024> T{};
+  for (size_t B = 0; B < 256; ++B) {
+    T[4 * B] = HexDigits[B >> 4];
+    T[4 * B + 1] = HexDigits[B & 0xF];
+    T[4 * B + 2] = ' ';
+  }
+  return T;
+}();
+
 // UNDEFINED values: two hexadecimal digits a byte, separated by spaces.
+// MaxChars leaves room for the fourth byte of the last store.
 void AppendHexBytes(TvxFileStream& S, int32_t Count, std::string& Text) {
-  AppendEachByte<3>(S, Count, Text, [](char* P, uint8_t B) {
-    P[0] = HexDigits[B >> 4];
-    P[1] = HexDigits[B & 0xF];
-    P[2] = ' ';
+  const size_t Old = Text.size();
+  AppendEachByte<4>(S, Count, Text, [](char* P, uint8_t B) {
+    std::memcpy(P, &HexTexts[4 * size_t{B}], 4);
     return P + 3;
   });
-  Text.pop_back(); // the separator after the last byte
+  if (Text.size() > Old)
+    Text.pop_back(); // the separator after the last byte
 }
 
 // The 64 bits of a DOUBLE: its two 32-bit halves come in the byte order of

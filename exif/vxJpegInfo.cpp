@@ -121,21 +121,16 @@ void TvxExifStream::AddEntry(const TEntry& E, TDirectoryKind Kind, rtl::TStringL
   const std::string_view Name = TagNameView(Kind, E.Tag, NameBuffer);
   const bool Keep = Keeps(Name);
   const std::optional<TDirectoryKind> SubKind = PointedKind(E.Tag);
-  // The value is formatted straight after "Name=". A pointer's own value is
-  // checked but never shown; its line appears only when its directory fails.
-  std::string Line;
-  if (Keep)
-    Line.append(Name).append("=");
-  if (Keep && !SubKind)
-    FormatValue(E, Line);
-  else
-    CheckValue(E);
-  if (!SubKind) {
-    if (Keep)
-      List.Add(std::move(Line));
-  } else if (!ReadIFDAt(E.Value, *SubKind, List, Depth + 1) && Keep) {
-    List.Add(std::move(Line.append("[ ERROR ]")));
+  // The value is formatted straight into the list. A pointer's own value
+  // is checked but never shown; its line appears only when its directory
+  // fails.
+  if (Keep && !SubKind) {
+    List.AddNamed(Name, [&](std::string& Text) { FormatValue(E, Text); });
+    return;
   }
+  CheckValue(E);
+  if (SubKind && !ReadIFDAt(E.Value, *SubKind, List, Depth + 1) && Keep)
+    List.AddNamed(Name, [](std::string& Text) { Text.append("[ ERROR ]"); });
 }
 
 bool TvxExifStream::ReadEntries(int64_t Start, TDirectoryKind Kind, rtl::TStringList& List, int Depth) {

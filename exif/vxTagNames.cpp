@@ -14,7 +14,7 @@ namespace {
 
 struct TTagName {
   uint16_t Tag;
-  const char* Name;
+  std::string_view Name;
 };
 
 // Sorted by tag for binary search.
@@ -170,14 +170,14 @@ static_assert(std::size(MainTags) == 114 && IsSorted(MainTags));
 static_assert(std::size(GPSTags) == 32 && IsSorted(GPSTags));
 static_assert(std::size(InteroperabilityTags) == 5 && IsSorted(InteroperabilityTags));
 
-template <size_t N> const char* FindTag(const TTagName (&Table)[N], uint16_t Tag) {
+template <size_t N> std::string_view FindTag(const TTagName (&Table)[N], uint16_t Tag) {
   const auto* It = std::lower_bound(std::begin(Table), std::end(Table), Tag,
                                     [](const TTagName& E, uint16_t T) { return E.Tag < T; });
-  return (It != std::end(Table) && It->Tag == Tag) ? It->Name : nullptr;
+  return (It != std::end(Table) && It->Tag == Tag) ? It->Name : std::string_view();
 }
 
 // The main directories and the Exif directory share one table.
-const char* FindTag(TDirectoryKind Kind, uint16_t Tag) {
+std::string_view FindTag(TDirectoryKind Kind, uint16_t Tag) {
   switch (Kind) {
   case TDirectoryKind::Main:
   case TDirectoryKind::Exif:
@@ -187,7 +187,7 @@ const char* FindTag(TDirectoryKind Kind, uint16_t Tag) {
   case TDirectoryKind::Interoperability:
     return FindTag(InteroperabilityTags, Tag);
   }
-  return nullptr; // a kind without a table
+  return {}; // a kind without a table
 }
 
 constexpr char HexDigits[] = "0123456789ABCDEF";
@@ -195,7 +195,7 @@ constexpr char HexDigits[] = "0123456789ABCDEF";
 } // namespace
 
 std::string_view TagNameView(TDirectoryKind Kind, uint16_t Tag, TTagNameBuffer& Buffer) {
-  if (const char* Name = FindTag(Kind, Tag))
+  if (const std::string_view Name = FindTag(Kind, Tag); !Name.empty())
     return Name;
   Buffer = {'T',
             'a',

@@ -52,9 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
 
   bool FullSpent = false, DatesSpent = false;
   const std::string Full = Outcome(Bytes, List, {}, FullSpent);
-  for (const std::string& Line : List)
-    if (Line.find('=') == std::string::npos)
-      Fail("line without '=': " + Line);
+  for (const std::string_view Line : List)
+    if (Line.find('=') == std::string_view::npos)
+      Fail("line without '=': " + std::string(Line));
 
   // Renames read the date tags alone; that must end as the full read does
   // and keep exactly its lines of those names, in order. Names in other

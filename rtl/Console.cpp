@@ -24,15 +24,24 @@ namespace {
 
 constexpr size_t FlushThreshold = 64 * 1024;
 
+// Lines wait in Buffer[0, Used) until FlushThreshold bytes do. Buffer only
+// grows, so that a line is copied in without filling its room first.
 struct TOutput {
   std::string Buffer;
+  size_t Used = 0;
   bool Ok = true;
   const bool Terminal = StdoutIsTerminal();
   ~TOutput() { FlushBuffer(); }
   void FlushBuffer() {
-    if (!Buffer.empty() && Ok)
-      Ok = WriteStdout(Buffer);
-    Buffer.clear();
+    if (Used > 0 && Ok)
+      Ok = WriteStdout({Buffer.data(), Used});
+    Used = 0;
+  }
+  // Room for Size more bytes; Used is for the caller to advance.
+  char* Room(size_t Size) {
+    if (Buffer.size() - Used < Size)
+      Buffer.resize(std::max(Used + Size, FlushThreshold + FlushThreshold / 4));
+    return Buffer.data() + Used;
   }
 };
 
@@ -112,6 +121,27 @@ void MaskControls(std::string& Text, size_t From) {
   Text.resize(Out);
 }
 
+// A listing writes half a million lines: each piece is copied once.
+void AppendLine(TOutput& O, std::initializer_list<std::string_view> Pieces) {
+  size_t Size = LineEnd.size();
+  for (const std::string_view Piece : Pieces)
+    Size += Piece.size();
+  char* At = O.Room(Size);
+  for (const std::string_view Piece : Pieces)
+    At = std::copy(Piece.begin(), Piece.end(), At);
+  std::copy(LineEnd.begin(), LineEnd.end(), At);
+  O.Used += Size;
+}
+
+// On a terminal each line is masked and written at once.
+void AppendMaskedLine(TOutput& O, std::initializer_list<std::string_view> Pieces) {
+  std::string Line;
+  for (const std::string_view Piece : Pieces)
+    Line.append(Piece);
+  MaskControls(Line, 0);
+  AppendLine(O, {Line});
+}
+
 // BeforeLine, but not for the lines it writes itself.
 void GiveOutHeldLines() {
   static bool Inside = false;
@@ -131,15 +161,13 @@ void WriteLine(std::string_view Text) { WriteLine({Text}); }
 void WriteLine(std::initializer_list<std::string_view> Pieces) {
   GiveOutHeldLines();
   TOutput& O = Output();
-  const size_t Start = O.Buffer.size();
-  for (const std::string_view Piece : Pieces)
-    O.Buffer.append(Piece);
-  if (O.Terminal)
-    MaskControls(O.Buffer, Start);
-  O.Buffer.append(LineEnd);
-  if (O.Terminal)
+  if (O.Terminal) {
+    AppendMaskedLine(O, Pieces);
     ClearStatus();
-  if (O.Terminal || O.Buffer.size() >= FlushThreshold)
+  } else {
+    AppendLine(O, Pieces);
+  }
+  if (O.Terminal || O.Used >= FlushThreshold)
     O.FlushBuffer();
 }
 

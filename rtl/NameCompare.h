@@ -3,6 +3,7 @@
 // POSIX, the user locale's case-insensitive comparison on Windows.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,7 +13,7 @@ namespace rtl {
 bool SameName(std::string_view A, std::string_view B) noexcept;
 // A key such that SameName(A, B) exactly when FoldName(A) == FoldName(B).
 std::string FoldName(std::string_view Name);
-// Appends FoldName(Name) to Out.
-void AppendFoldedName(std::string& Out, std::string_view Name);
+// A hash that is equal for names SameName finds equal.
+size_t NameHash(std::string_view Name);
 
 } // namespace rtl

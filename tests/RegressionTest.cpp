@@ -54,9 +54,12 @@ std::vector<fs::path> RegressionFiles() {
 // FNV-1a over the lines, each followed by a newline.
 uint64_t Digest(const rtl::TStringList& List) {
   uint64_t H = 0xCBF29CE484222325u;
-  for (const std::string& Line : List)
-    for (const char C : Line + '\n')
-      H = (H ^ static_cast<uint8_t>(C)) * 0x100000001B3u;
+  const auto Add = [&H](char C) { H = (H ^ static_cast<uint8_t>(C)) * 0x100000001B3u; };
+  for (const std::string_view Line : List) {
+    for (const char C : Line)
+      Add(C);
+    Add('\n');
+  }
   return H;
 }
 
@@ -89,7 +92,7 @@ std::string Outcome(const fs::path& Path) {
   char Hex[17] = {};
   std::snprintf(Hex, sizeof Hex, "%016llx", static_cast<unsigned long long>(Digest(List)));
   Out << "lines: " << List.Count() << ", digest " << Hex << '\n';
-  for (const std::string& Line : List) {
+  for (const std::string_view Line : List) {
     EXPECT_NE(Line.find('='), std::string::npos) << Line;
     Out << Line.substr(0, ShownWidth)
         << (Line.size() > ShownWidth ? " [" + std::to_string(Line.size()) + "]" : "") << '\n';

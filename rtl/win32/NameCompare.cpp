@@ -4,6 +4,7 @@
 #include "Win32Api.h"
 
 #include <climits>
+#include <functional>
 
 namespace rtl {
 
@@ -40,6 +41,6 @@ std::string FoldName(std::string_view Name) {
   return Key;
 }
 
-void AppendFoldedName(std::string& Out, std::string_view Name) { Out += FoldName(Name); }
+size_t NameHash(std::string_view Name) { return std::hash<std::string>{}(FoldName(Name)); }
 
 } // namespace rtl
