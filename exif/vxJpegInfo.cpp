@@ -54,9 +54,14 @@ void TvxExifStream::CheckValue(const TEntry& E) {
   const int64_t Bytes = LocateValue(E);
   if (Bytes == 0)
     return;
-  // Files have no holes: when the first and the last byte can be read, so
-  // can every byte between them, and the outcome is that of reading all.
-  const int64_t Last = GetPosition() + Bytes - 1;
+  // Files have no holes: when the first and the last byte lie within the
+  // size the file had when opened, every byte between them can be read, and
+  // the outcome is that of reading all; nothing need be read. Otherwise the
+  // read fails as reading all would.
+  const int64_t First = GetPosition();
+  const int64_t Last = First + Bytes - 1;
+  if (First >= 0 && Last < GetFileSize())
+    return;
   ReadByte();
   ReadByteAt(Last);
 }
