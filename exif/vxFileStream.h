@@ -49,6 +49,15 @@ public:
     return LoadAndReadByteAt(Pos);
   }
   uint8_t ReadByte() { return ReadByteAt(Position); }
+  // The Count bytes from Pos when the window holds them all, else none:
+  // a caller decodes a record at once and moves past it (see Skip).
+  const uint8_t* WindowBytes(int64_t Pos, int32_t Count) const noexcept {
+    if (Pos < WindowStart || Pos - WindowStart > WindowCount - Count)
+      return nullptr;
+    return Buffer.data() + (Pos - WindowStart);
+  }
+  // Moves past Count bytes WindowBytes gave, as reading them would.
+  void Skip(int32_t Count) noexcept { Position += Count; }
   char ReadChar() { return static_cast<char>(ReadByte()); }
   uint16_t ReadWord() {
     const uint16_t B1 = ReadByte();

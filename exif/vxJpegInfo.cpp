@@ -7,6 +7,8 @@
 #include "vxFieldTypes.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <optional>
 
 namespace exif {
@@ -31,6 +33,40 @@ std::optional<TDirectoryKind> PointedKind(uint16_t Tag) {
 struct TBudgetSpent {};
 
 } // namespace
+
+// The tags of each kind of directory whose lines bear one of the names a
+// walk keeps: a rename keeps a few date tags, and tells every other entry
+// by its number without naming it. Made once per set of names.
+class TKeptTags {
+public:
+  static const TKeptTags& For(std::span<const std::string> Names) {
+    thread_local TKeptTags Last;
+    if (!std::equal(Names.begin(), Names.end(), Last.Names.begin(), Last.Names.end()))
+      Last = TKeptTags(Names);
+    return Last;
+  }
+
+  bool Has(TDirectoryKind Kind, uint16_t Tag) const {
+    const std::vector<uint16_t>& Kept = Tags[static_cast<size_t>(Kind)];
+    return std::find(Kept.begin(), Kept.end(), Tag) != Kept.end();
+  }
+
+private:
+  static constexpr TDirectoryKind Kinds[] = {TDirectoryKind::Main, TDirectoryKind::Exif, TDirectoryKind::GPS,
+                                             TDirectoryKind::Interoperability};
+  TKeptTags() = default;
+  explicit TKeptTags(std::span<const std::string> ANames) : Names(ANames.begin(), ANames.end()) {
+    for (const TDirectoryKind Kind : Kinds)
+      for (const std::string& Name : Names) {
+        const std::vector<uint16_t> Named = TagsNamed(Kind, Name);
+        Tags[static_cast<size_t>(Kind)].insert(Tags[static_cast<size_t>(Kind)].end(), Named.begin(),
+                                               Named.end());
+      }
+  }
+
+  std::vector<std::string> Names;
+  std::array<std::vector<uint16_t>, std::size(Kinds)> Tags;
+};
 
 void TvxExifStream::SetPosition(int64_t Value) {
   if (Value > ExifLimit)
@@ -84,6 +120,7 @@ bool TvxExifStream::Keeps(std::string_view Name) const {
 }
 
 bool TvxExifStream::ReadIFD(int32_t Offset, TDirectoryKind Kind, rtl::TStringList& List) {
+  Kept = nullptr; // OnlyNames may have changed since the last walk
   try {
     return ReadIFDAt(Offset, Kind, List, 1);
   } catch (const TBudgetSpent&) {
@@ -108,9 +145,30 @@ bool TvxExifStream::ReadIFDAt(int32_t Offset, TDirectoryKind Kind, rtl::TStringL
   }
 }
 
+namespace {
+
+uint32_t Decode(const uint8_t* P, int Size, TByteOrder Order) {
+  uint32_t V = 0;
+  for (int I = 0; I < Size; ++I)
+    V = Order == TByteOrder::BigEndian ? V << 8 | P[I] : V | uint32_t{P[I]} << (8 * I);
+  return V;
+}
+
+} // namespace
+
+// Most entries lie whole in the window: they are decoded at once.
 TvxExifStream::TEntry TvxExifStream::ReadEntry() {
   TEntry E;
   E.Position = GetPosition();
+  if (const uint8_t* P = WindowBytes(E.Position, 12)) {
+    const TByteOrder Order = GetByteOrder();
+    E.Tag = static_cast<uint16_t>(Decode(P, 2, Order));
+    E.Type = static_cast<uint16_t>(Decode(P + 2, 2, Order));
+    E.Count = static_cast<int32_t>(Decode(P + 4, 4, Order));
+    E.Value = static_cast<int32_t>(Decode(P + 8, 4, Order));
+    Skip(12);
+    return E;
+  }
   E.Tag = ReadWord();
   E.Type = ReadWord();
   E.Count = ReadLong();
@@ -122,10 +180,16 @@ void TvxExifStream::AddEntry(const TEntry& E, TDirectoryKind Kind, rtl::TStringL
   // The TIFF standard has readers skip entries of a type it does not define.
   if (ElementSize(E.Type) == 0)
     return;
+  const std::optional<TDirectoryKind> SubKind = PointedKind(E.Tag);
+  if (!SubKind && !OnlyNames.empty() && Kept == nullptr)
+    Kept = &TKeptTags::For(OnlyNames);
+  if (!SubKind && Kept != nullptr && !Kept->Has(Kind, E.Tag)) {
+    CheckValue(E);
+    return;
+  }
   TTagNameBuffer NameBuffer{};
   const std::string_view Name = TagNameView(Kind, E.Tag, NameBuffer);
   const bool Keep = Keeps(Name);
-  const std::optional<TDirectoryKind> SubKind = PointedKind(E.Tag);
   // The value is formatted straight into the list. A pointer's own value
   // is checked but never shown; its line appears only when its directory
   // fails.

@@ -17,6 +17,8 @@
 
 namespace exif {
 
+class TKeptTags;
+
 class TvxExifStream final : public TvxFileStream {
 public:
   using TvxFileStream::TvxFileStream;
@@ -107,6 +109,8 @@ private:
   [[noreturn]] void Overspend(int64_t Bytes);
 
   std::unordered_set<int64_t> VisitedDirectories;
+  // The tags OnlyNames keeps, found at the first entry of each walk.
+  const TKeptTags* Kept = nullptr;
   int64_t BudgetLeft = ReadBudget;
   bool BudgetWasSpent = false;
 };

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <iterator>
+#include <optional>
 #include <span>
+#include <system_error>
 
 namespace exif {
 
@@ -170,24 +173,38 @@ static_assert(std::size(MainTags) == 114 && IsSorted(MainTags));
 static_assert(std::size(GPSTags) == 32 && IsSorted(GPSTags));
 static_assert(std::size(InteroperabilityTags) == 5 && IsSorted(InteroperabilityTags));
 
-template <size_t N> std::string_view FindTag(const TTagName (&Table)[N], uint16_t Tag) {
-  const auto* It = std::lower_bound(std::begin(Table), std::end(Table), Tag,
-                                    [](const TTagName& E, uint16_t T) { return E.Tag < T; });
-  return (It != std::end(Table) && It->Tag == Tag) ? It->Name : std::string_view();
-}
-
 // The main directories and the Exif directory share one table.
-std::string_view FindTag(TDirectoryKind Kind, uint16_t Tag) {
+std::span<const TTagName> TableOf(TDirectoryKind Kind) {
   switch (Kind) {
   case TDirectoryKind::Main:
   case TDirectoryKind::Exif:
-    return FindTag(MainTags, Tag);
+    return MainTags;
   case TDirectoryKind::GPS:
-    return FindTag(GPSTags, Tag);
+    return GPSTags;
   case TDirectoryKind::Interoperability:
-    return FindTag(InteroperabilityTags, Tag);
+    return InteroperabilityTags;
   }
   return {}; // a kind without a table
+}
+
+std::string_view FindTag(TDirectoryKind Kind, uint16_t Tag) {
+  const std::span<const TTagName> Table = TableOf(Kind);
+  const auto* It = std::lower_bound(Table.data(), Table.data() + Table.size(), Tag,
+                                    [](const TTagName& E, uint16_t T) { return E.Tag < T; });
+  return (It != Table.data() + Table.size() && It->Tag == Tag) ? It->Name : std::string_view();
+}
+
+// The tag a "Tag XXXX" name gives, whatever the case of its letters.
+std::optional<uint16_t> UnknownTagOf(std::string_view Name) {
+  constexpr std::string_view Unknown = "Tag ";
+  if (Name.size() != Unknown.size() + 4 || !rtl::SameName(Name.substr(0, Unknown.size()), Unknown))
+    return std::nullopt;
+  uint16_t Tag = 0;
+  const std::string_view Digits = Name.substr(Unknown.size());
+  const auto [End, Error] = std::from_chars(Digits.data(), Digits.data() + Digits.size(), Tag, 16);
+  if (Error != std::errc() || End != Digits.data() + Digits.size())
+    return std::nullopt;
+  return Tag;
 }
 
 constexpr char HexDigits[] = "0123456789ABCDEF";
@@ -230,6 +247,18 @@ bool IsTagName(std::string_view Name) {
                        [](char C) { return std::isxdigit(static_cast<unsigned char>(C)) != 0; });
   const std::vector<std::string_view> Names = KnownTagNames();
   return std::any_of(Names.begin(), Names.end(), [&](std::string_view N) { return rtl::SameName(N, Name); });
+}
+
+std::vector<uint16_t> TagsNamed(TDirectoryKind Kind, std::string_view Name) {
+  std::vector<uint16_t> Tags;
+  for (const TTagName& T : TableOf(Kind))
+    if (rtl::SameName(T.Name, Name))
+      Tags.push_back(T.Tag);
+  TTagNameBuffer Buffer{};
+  if (const std::optional<uint16_t> Tag = UnknownTagOf(Name);
+      Tag && rtl::SameName(TagNameView(Kind, *Tag, Buffer), Name))
+    Tags.push_back(*Tag);
+  return Tags;
 }
 
 } // namespace exif

@@ -35,5 +35,9 @@ std::string_view TagNameView(TDirectoryKind Kind, uint16_t Tag, TTagNameBuffer& 
 bool IsTagName(std::string_view Name);
 // Every known tag name, in table order, each once.
 std::vector<std::string_view> KnownTagNames();
+// The tags whose lines in a directory of Kind bear Name, compared as list
+// names compare: those of the kind's table so named, and the tag a
+// "Tag XXXX" name stands for when the table has no name of its own for it.
+std::vector<uint16_t> TagsNamed(TDirectoryKind Kind, std::string_view Name);
 
 } // namespace exif

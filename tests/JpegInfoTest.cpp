@@ -1076,6 +1076,27 @@ TEST_F(JpegInfoTest, ReadBudgetStopsTheWalkAndWhatWasReadStands) {
   EXPECT_EQ(DatesOnly.List, (Lines{"DateTime=2001:10:05 12:34:56", "DateTimeOriginal=2001:10:05 11:00:00"}));
 }
 
+// A read for some names keeps the lines that bear them, in any case of
+// letters, in every kind of directory, and the unknown tags named by number;
+// a number is no name for a tag the table names.
+TEST_F(JpegInfoTest, OnlyNamesKeepTheLinesThatBearThem) {
+  TTiff T(TOrder::II);
+  const int Exif = T.AddDirectory();
+  const int Gps = T.AddDirectory();
+  T.Ascii(0, TagMake, "m").Ascii(0, 0x9ABC, "unknown").Pointer(0, ExifPointer, Exif).Pointer(0, 0x8825, Gps);
+  T.Ascii(Exif, 0x9003, "2001:10:05 11:00:00").Ascii(Exif, 0x9ABC, "in exif");
+  T.Ascii(Gps, 0x001D, "2001:10:05").Ascii(Gps, 0x0001, "N");
+  const std::string Bytes = fixture::Jpeg(T.Bytes());
+  const std::vector<std::string> Names = {"MAKE", "tag 9abc", "datetimeoriginal", "GPSDateStamp", "Tag 010F"};
+  const TResult R = ReadOnce(Bytes, Names);
+  EXPECT_EQ(R.Outcome, TOutcome::True);
+  EXPECT_EQ(R.List, (Lines{"Make=m", "Tag 9ABC=unknown", "DateTimeOriginal=2001:10:05 11:00:00",
+                           "Tag 9ABC=in exif", "GPSDateStamp=2001:10:05"}));
+  // Another set of names in the same thread is its own.
+  const std::vector<std::string> Other = {"GPSLatitudeRef"};
+  EXPECT_EQ(ReadOnce(Bytes, Other).List, (Lines{"GPSLatitudeRef=N"}));
+}
+
 // A directory or value the budget cannot pay for and that reaches past the
 // file fails as reading it would: its directory fails, and the walk goes on.
 TEST_F(JpegInfoTest, ValuesPastTheFileFailTheirDirectoryWhateverTheBudget) {
