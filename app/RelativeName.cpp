@@ -24,12 +24,28 @@ std::vector<std::string_view> DirectoryNames(std::string_view Name) {
   return Parts;
 }
 
+// The start folder with its separator at the end, made once per folder:
+// every line of a run names a file.
+const std::string& StartBase() {
+  thread_local std::string Dir;
+  thread_local std::string Base;
+  if (Base.empty() || Dir != Settings.StartDir) {
+    Dir = Settings.StartDir;
+    Base = rtl::JoinPath(Dir, "");
+  }
+  return Base;
+}
+
 } // namespace
 
 std::string RelativeName(std::string_view Name) {
-  const std::string Base = rtl::JoinPath(Settings.StartDir, "");
+  const std::string& Base = StartBase();
   if (!rtl::SameDrive(Base, Name))
     return std::string(Name);
+  // The usual case, a file of the start folder itself, spelt as it is.
+  if (const std::string_view Rest = Name.substr(std::min(Name.size(), Base.size()));
+      Name.starts_with(Base) && !Rest.empty() && !rtl::HoldsPathSeparator(Rest))
+    return std::string(Rest);
   const std::vector<std::string_view> From = DirectoryNames(Base);
   const std::vector<std::string_view> To = DirectoryNames(Name);
   size_t Common = 0;
