@@ -14,7 +14,9 @@ namespace rtl {
 
 enum class TReadAheadMode : uint8_t {
   Off,
-  // Starts once a read had to wait for the disk: a warm run pays nothing.
+  // Asks for reads once a read had to wait for the disk: a warm run asks
+  // for nothing. Until then, where a processor is spare, the files ahead
+  // are only opened, by the read-ahead's thread.
   Adaptive,
   Always,
 };

@@ -378,6 +378,44 @@ TEST(ReadAhead, ReaderTakesTheFileOpenedAhead) {
   rtl::ReadAheadSettings = Saved;
 }
 
+// On a warm disk, with a processor to spare, the thread still opens the
+// files ahead (asking for nothing), and the reader reads what it opened;
+// on a single processor nothing is requested until a read waits.
+TEST(ReadAhead, WarmFilesAreOpenedAheadOnASpareProcessor) {
+  const rtl::TReadAheadSettings Saved = rtl::ReadAheadSettings;
+  const bool SavedCold = rtl::posix::ColdReadSeen;
+  rtl::ReadAheadSettings = {rtl::TReadAheadMode::Adaptive, 8, true};
+  rtl::posix::ColdReadSeen = false;
+  TTree T;
+  for (const char* Name : {"a.jpg", "b.jpg", "c.jpg"})
+    T.Put(Name, std::string("first ") + Name);
+  T.Put("new.jpg", "second");
+  rtl::TFileStream((T.Path() / "new.jpg").string(), rtl::fmOpenRead);
+  const int Before = OpenDescriptors();
+  {
+    rtl::TFolderReadAhead Ahead(T.Path().string());
+    if (std::thread::hardware_concurrency() <= 1) {
+      EXPECT_FALSE(Ahead.HasRoom());
+    } else {
+      ASSERT_TRUE(Ahead.HasRoom());
+      for (const char* Name : {"a.jpg", "b.jpg", "c.jpg"})
+        Ahead.Request(Name);
+      for (int Wait = 0; Wait < 500 && OpenDescriptors() < Before + 3; ++Wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      ASSERT_GE(OpenDescriptors(), Before + 3);
+      fs::rename(T.Path() / "new.jpg", T.Path() / "c.jpg");
+      rtl::TFileStream S((T.Path() / "c.jpg").string(), rtl::fmOpenRead);
+      std::array<uint8_t, 32> Buffer{};
+      EXPECT_EQ(std::string(Buffer.begin(), Buffer.begin() + S.ReadAt(0, Buffer.data(), Buffer.size())),
+                "first c.jpg");
+      EXPECT_FALSE(rtl::posix::ColdReadSeen);
+    }
+  }
+  EXPECT_LE(OpenDescriptors(), Before);
+  rtl::posix::ColdReadSeen = SavedCold;
+  rtl::ReadAheadSettings = Saved;
+}
+
 int ThreadsOfThisProcess() {
   return static_cast<int>(std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator{}));
 }

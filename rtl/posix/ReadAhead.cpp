@@ -53,6 +53,19 @@ void Probe(int Fd) {
   }
 }
 
+// Whether the files ahead are asked for: on a cold disk, or when told.
+bool AsksForReads() noexcept {
+  return ReadAheadSettings.Mode == TReadAheadMode::Always || posix::ColdReadSeen;
+}
+
+// On a warm disk the thread still opens the files ahead, on a processor of
+// its own, and asks for nothing: a look-up, the check that the file is a
+// regular one and the open cost about as much as reading its header.
+bool OpensWarmFilesAhead() noexcept {
+  static const bool SpareProcessor = std::thread::hardware_concurrency() > 1;
+  return SpareProcessor && ReadAheadSettings.OwnThread && ReadAheadSettings.Mode == TReadAheadMode::Adaptive;
+}
+
 // WILLNEED starts the reads and returns without waiting.
 void AskFor(int Fd) {
   Probe(Fd);
@@ -95,6 +108,7 @@ struct TRequest {
   std::string FileName;
   std::shared_ptr<const TFolder> Folder; // none: FileName as it stands
   size_t NameAt = 0;                     // where the name within Folder starts
+  bool Ask = true;                       // for its reads, once open
 
   int DirFd() const noexcept { return Folder && Folder->Fd >= 0 ? Folder->Fd : AT_FDCWD; }
   const char* Name() const noexcept { return FileName.c_str() + (DirFd() == AT_FDCWD ? 0 : NameAt); }
@@ -119,8 +133,8 @@ std::shared_ptr<const TFolder> FolderOf(const std::string& Dir) {
 // keep up with the run: more threads are started while it stays so.
 bool StoreIsRemote() noexcept { return OpenMicros.load(std::memory_order_relaxed) >= RemoteMicros; }
 
-// The files requested ahead, in the order asked, each one opened and asked
-// for (by a thread of the read-ahead's, or in place) and then held open
+// The files requested ahead, in the order asked, each one opened and, when
+// cold, asked for (by a thread of the read-ahead's, or in place), then held open
 // until the run takes it to read it (see TakeHeldFile). A ticket numbers
 // each request; Slots[Ticket % QueueSize] holds it from Head to Tail. On a
 // cold local disk one thread keeps up: a request costs much processor time
@@ -292,6 +306,7 @@ private:
       const std::shared_ptr<const TFolder> Folder = Slot->Request.Folder;
       const int DirFd = Slot->Request.DirFd();
       const std::string_view ToOpen = Slot->Request.Name();
+      const bool Ask = Slot->Request.Ask;
       const bool Fits = ToOpen.size() < Name.size();
       if (File.Fd < 0 && Fits)
         std::copy(ToOpen.data(), ToOpen.data() + ToOpen.size() + 1, Name.begin());
@@ -299,7 +314,7 @@ private:
       Hold.unlock();
       if (File.Fd < 0 && Fits)
         File = OpenTimed(Name.data(), DirFd);
-      if (File.Fd >= 0)
+      if (File.Fd >= 0 && Ask)
         AskFor(File.Fd);
       Hold.lock();
       Finish(*Slot, Ticket, File);
@@ -337,17 +352,18 @@ private:
 // file's inode is read, and a rename or a new file must wait for that lock:
 // in a run that changes folders on a local disk the run opens the files
 // ahead itself and hands the thread only the asking. In a run that only
-// reads, and on a remote store, where the run would wait a round trip per
-// file, the threads' look-ups overlap with the run's work.
+// reads, on a remote store, where the run would wait a round trip per
+// file, and on a warm disk, whose names are cached and looked up without
+// the lock, the threads' look-ups overlap with the run's work.
 bool OpensAheadItself() noexcept {
-  return ReadAheadSettings.Run == TRunKind::ChangesFolders && !StoreIsRemote();
+  return ReadAheadSettings.Run == TRunKind::ChangesFolders && !StoreIsRemote() && AsksForReads();
 }
 
 } // namespace
 
 bool TFolderReadAhead::HasRoom() noexcept {
   const TReadAheadMode Mode = ReadAheadSettings.Mode;
-  return Mode != TReadAheadMode::Off && RoomWhen(Mode == TReadAheadMode::Always || posix::ColdReadSeen);
+  return Mode != TReadAheadMode::Off && RoomWhen(AsksForReads() || OpensWarmFilesAhead());
 }
 
 void TFolderReadAhead::Request(std::string_view Name) {
@@ -361,9 +377,12 @@ void TFolderReadAhead::Request(std::string_view Name) {
     R.Folder = FolderOf(Dir);
     R.NameAt = R.FileName.size() - Name.size();
   }
+  R.Ask = AsksForReads();
   THeldFiles& Held = THeldFiles::Get();
   const bool Threaded = ReadAheadSettings.OwnThread && Held.CanServe();
   if (Threaded && !OpensAheadItself() && Held.Push(R, {}))
+    return;
+  if (!R.Ask) // a warm file the thread cannot take: the run opens it
     return;
   const posix::TOpenedFile File = OpenTimed(R.Name(), R.DirFd());
   if (File.Fd < 0 || (Threaded && Held.Push(R, File)))
