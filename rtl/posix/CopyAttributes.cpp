@@ -39,6 +39,8 @@ template <typename TRead> bool ReadSized(std::string& Value, TRead Read) {
     if (Size < 0)
       return false;
     Value.resize(static_cast<size_t>(Size));
+    if (Size == 0) // the usual photo: no attributes, no second call
+      return true;
     const ssize_t Got = Read(Value.data(), Value.size());
     if (Got >= 0) {
       Value.resize(static_cast<size_t>(Got));
