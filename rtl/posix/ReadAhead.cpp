@@ -306,7 +306,9 @@ private:
       const std::shared_ptr<const TFolder> Folder = Slot->Request.Folder;
       const int DirFd = Slot->Request.DirFd();
       const std::string_view ToOpen = Slot->Request.Name();
-      const bool Ask = Slot->Request.Ask;
+      // A request made warm is asked for all the same once the run met a
+      // cold read meanwhile (a network share is found so at its first files).
+      const bool Ask = Slot->Request.Ask || posix::ColdReadSeen;
       const bool Fits = ToOpen.size() < Name.size();
       if (File.Fd < 0 && Fits)
         std::copy(ToOpen.data(), ToOpen.data() + ToOpen.size() + 1, Name.begin());
