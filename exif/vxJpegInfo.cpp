@@ -181,11 +181,13 @@ void TvxExifStream::AddEntry(const TEntry& E, TDirectoryKind Kind, rtl::TStringL
   if (ElementSize(E.Type) == 0)
     return;
   const std::optional<TDirectoryKind> SubKind = PointedKind(E.Tag);
-  if (!SubKind && !OnlyNames.empty() && Kept == nullptr)
-    Kept = &TKeptTags::For(OnlyNames);
-  if (!SubKind && Kept != nullptr && !Kept->Has(Kind, E.Tag)) {
-    CheckValue(E);
-    return;
+  if (!SubKind && !OnlyNames.empty()) {
+    if (Kept == nullptr)
+      Kept = &TKeptTags::For(OnlyNames);
+    if (!Kept->Has(Kind, E.Tag)) {
+      CheckValue(E);
+      return;
+    }
   }
   TTagNameBuffer NameBuffer{};
   const std::string_view Name = TagNameView(Kind, E.Tag, NameBuffer);

@@ -4,7 +4,6 @@
 #include "rtl/NameCompare.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <iterator>
 #include <optional>
@@ -241,10 +240,8 @@ std::vector<std::string_view> KnownTagNames() {
 }
 
 bool IsTagName(std::string_view Name) {
-  constexpr std::string_view Unknown = "Tag ";
-  if (Name.size() == Unknown.size() + 4 && rtl::SameName(Name.substr(0, Unknown.size()), Unknown))
-    return std::all_of(Name.begin() + Unknown.size(), Name.end(),
-                       [](char C) { return std::isxdigit(static_cast<unsigned char>(C)) != 0; });
+  if (UnknownTagOf(Name))
+    return true;
   const std::vector<std::string_view> Names = KnownTagNames();
   return std::any_of(Names.begin(), Names.end(), [&](std::string_view N) { return rtl::SameName(N, Name); });
 }

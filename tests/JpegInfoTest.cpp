@@ -83,7 +83,7 @@ TResult Read(const std::string& Bytes) {
     const TResult DateOnly = ReadOnce(Bytes, *Names);
     Lines Dates;
     std::copy_if(Full.List.begin(), Full.List.end(), std::back_inserter(Dates), [&](std::string_view Line) {
-      const std::string_view LineName = std::string_view(Line).substr(0, Line.find('='));
+      const std::string_view LineName = Line.substr(0, Line.find('='));
       return std::any_of(Names->begin(), Names->end(),
                          [&](const std::string& N) { return rtl::SameName(LineName, N); });
     });

@@ -341,6 +341,22 @@ TEST(ReadAhead, NeverOpensAFifoPutInAPhotosPlace) {
   rtl::ReadAheadSettings = Saved;
 }
 
+// Three photos, and "new.jpg" to put in the place of "c.jpg". The first
+// open sets up what the reader keeps for the whole process.
+void PutThreeAndANewOne(TTree& T) {
+  for (const char* Name : {"a.jpg", "b.jpg", "c.jpg"})
+    T.Put(Name, std::string("first ") + Name);
+  T.Put("new.jpg", "second");
+  rtl::TFileStream((T.Path() / "new.jpg").string(), rtl::fmOpenRead);
+}
+
+// The first bytes of a file, as the reader reads them.
+std::string ReadStart(const fs::path& Name) {
+  rtl::TFileStream S(Name.string(), rtl::fmOpenRead);
+  std::array<uint8_t, 32> Buffer{};
+  return std::string(Buffer.begin(), Buffer.begin() + S.ReadAt(0, Buffer.data(), Buffer.size()));
+}
+
 // A file opened ahead is read through that descriptor: replaced under its
 // name meanwhile, the reader still gets the bytes that were opened, and the
 // next open of the name the new ones (in place only: the thread may open
@@ -352,11 +368,7 @@ TEST(ReadAhead, ReaderTakesTheFileOpenedAhead) {
     SCOPED_TRACE(OwnThread);
     rtl::ReadAheadSettings = {rtl::TReadAheadMode::Always, 8, OwnThread};
     TTree T;
-    for (const char* Name : {"a.jpg", "b.jpg", "c.jpg"})
-      T.Put(Name, std::string("first ") + Name);
-    T.Put("new.jpg", "second");
-    // A first open sets up what the reader keeps for the whole process.
-    rtl::TFileStream((T.Path() / "new.jpg").string(), rtl::fmOpenRead);
+    PutThreeAndANewOne(T);
     const int Before = OpenDescriptors();
     {
       rtl::TFolderReadAhead Ahead(T.Path().string());
@@ -364,13 +376,8 @@ TEST(ReadAhead, ReaderTakesTheFileOpenedAhead) {
         Ahead.Request(Name);
       if (!OwnThread)
         fs::rename(T.Path() / "new.jpg", T.Path() / "c.jpg");
-      const auto Read = [&] {
-        rtl::TFileStream S((T.Path() / "c.jpg").string(), rtl::fmOpenRead);
-        std::array<uint8_t, 32> Buffer{};
-        return std::string(Buffer.begin(), Buffer.begin() + S.ReadAt(0, Buffer.data(), Buffer.size()));
-      };
-      EXPECT_EQ(Read(), "first c.jpg");
-      EXPECT_EQ(Read(), OwnThread ? "first c.jpg" : "second");
+      EXPECT_EQ(ReadStart(T.Path() / "c.jpg"), "first c.jpg");
+      EXPECT_EQ(ReadStart(T.Path() / "c.jpg"), OwnThread ? "first c.jpg" : "second");
     }
     // Stale requests of other tests may be closed on the way, never added.
     EXPECT_LE(OpenDescriptors(), Before);
@@ -387,10 +394,7 @@ TEST(ReadAhead, WarmFilesAreOpenedAheadOnASpareProcessor) {
   rtl::ReadAheadSettings = {rtl::TReadAheadMode::Adaptive, 8, true};
   rtl::posix::ColdReadSeen = false;
   TTree T;
-  for (const char* Name : {"a.jpg", "b.jpg", "c.jpg"})
-    T.Put(Name, std::string("first ") + Name);
-  T.Put("new.jpg", "second");
-  rtl::TFileStream((T.Path() / "new.jpg").string(), rtl::fmOpenRead);
+  PutThreeAndANewOne(T);
   const int Before = OpenDescriptors();
   {
     rtl::TFolderReadAhead Ahead(T.Path().string());
@@ -404,10 +408,7 @@ TEST(ReadAhead, WarmFilesAreOpenedAheadOnASpareProcessor) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       ASSERT_GE(OpenDescriptors(), Before + 3);
       fs::rename(T.Path() / "new.jpg", T.Path() / "c.jpg");
-      rtl::TFileStream S((T.Path() / "c.jpg").string(), rtl::fmOpenRead);
-      std::array<uint8_t, 32> Buffer{};
-      EXPECT_EQ(std::string(Buffer.begin(), Buffer.begin() + S.ReadAt(0, Buffer.data(), Buffer.size())),
-                "first c.jpg");
+      EXPECT_EQ(ReadStart(T.Path() / "c.jpg"), "first c.jpg");
       EXPECT_FALSE(rtl::posix::ColdReadSeen);
     }
   }

@@ -5,6 +5,7 @@
 
 #include "../FileSystem.h"
 
+#include <cstdint>
 #include <string>
 #include <sys/stat.h>
 
@@ -28,6 +29,10 @@ private:
 
 // Done, TargetExists for EEXIST, or Failed with the system's words.
 TFileOpResult Failure(int Error);
+
+// The files the process may still open beyond the 16 it keeps for the
+// run's own (a photo, its copy, the journal, a folder); 0 when no more.
+uint64_t SpareDescriptors() noexcept;
 
 // Refusals that mean "this file system cannot", not "this went wrong".
 bool IsUnsupported(int Error) noexcept;

@@ -133,12 +133,16 @@ bool SameEntry(const std::string& A, const std::string& B) {
          SA.st_dev == SB.st_dev && SA.st_ino == SB.st_ino;
 }
 
-uint32_t FilesToHold() noexcept {
-  constexpr rlim_t Reserve = 16;
+uint64_t posix::SpareDescriptors() noexcept {
+  constexpr rlim_t ForTheRun = 16;
   rlimit L{};
-  if (::getrlimit(RLIMIT_NOFILE, &L) != 0 || L.rlim_cur <= Reserve)
+  if (::getrlimit(RLIMIT_NOFILE, &L) != 0 || L.rlim_cur <= ForTheRun)
     return 0;
-  return static_cast<uint32_t>(std::min<rlim_t>((L.rlim_cur - Reserve) / 4, 128));
+  return static_cast<uint64_t>(L.rlim_cur - ForTheRun);
+}
+
+uint32_t FilesToHold() noexcept {
+  return static_cast<uint32_t>(std::min<uint64_t>(posix::SpareDescriptors() / 4, 128));
 }
 
 std::string HomeFolder() {

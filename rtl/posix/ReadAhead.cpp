@@ -2,6 +2,7 @@
 #include "../ReadAhead.h"
 #include "../FileNames.h"
 #include "CacheState.h"
+#include "FileCalls.h"
 #include "HeldFiles.h"
 #include "OpenRegular.h"
 
@@ -16,7 +17,6 @@
 #include <mutex>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/uio.h>
 #include <system_error>
 #include <thread>
@@ -244,13 +244,7 @@ private:
 
   // Held descriptors count against the process's limit: at most half of
   // what the run does not need for itself.
-  static uint64_t DescriptorsToHold() {
-    constexpr rlim_t ForTheRun = 16;
-    rlimit L{};
-    if (::getrlimit(RLIMIT_NOFILE, &L) != 0 || L.rlim_cur <= ForTheRun)
-      return 0;
-    return static_cast<uint64_t>(std::min<rlim_t>((L.rlim_cur - ForTheRun) / 2, QueueSize));
-  }
+  static uint64_t DescriptorsToHold() { return std::min(posix::SpareDescriptors() / 2, QueueSize); }
 
   // A slot the run passes over: its file, if open, is closed; a thread
   // busy with it closes what it has (it sees the slot is no longer its).
