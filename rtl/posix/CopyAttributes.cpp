@@ -72,19 +72,20 @@ std::vector<std::string> AttributeNames(int Fd) {
 // As root the copy gets the original's owner and group; anyone may give it
 // a group they are a member of. The kernel clears set-id bits on a change.
 // A file system without owners (FAT) may refuse and still show the right
-// ones: only a copy that shows another owner lacks it.
-void CopyOwner(int Out, const struct stat& St, TLacks& Lacks) {
-  if (::geteuid() != 0) {
-    // Refused for a group the user is not in: the copy keeps the user's.
-    [[maybe_unused]] const bool Kept =
-        St.st_gid == ::getegid() || ::fchown(Out, static_cast<uid_t>(-1), St.st_gid) == 0;
-    return;
-  }
-  if (::fchown(Out, St.st_uid, St.st_gid) == 0)
-    return;
+// ones: only a copy that shows another owner lacks it. Now is the copy's
+// stat, brought up to date.
+void CopyOwner(int Out, const struct stat& St, struct stat& Now, TLacks& Lacks) {
+  static const bool Root = ::geteuid() == 0;
+  if ((!Root || Now.st_uid == St.st_uid) && Now.st_gid == St.st_gid)
+    return; // the usual copy: made by the photo's owner
+  // Refused for a group the user is not in: the copy keeps the user's.
+  const bool Done = ::fchown(Out, Root ? St.st_uid : static_cast<uid_t>(-1), St.st_gid) == 0;
   const int Error = errno;
-  struct stat Now {};
-  if (::fstat(Out, &Now) != 0 || Now.st_uid != St.st_uid || Now.st_gid != St.st_gid)
+  if (::fstat(Out, &Now) != 0) {
+    Now.st_uid = ~St.st_uid; // unknown: no set-id bits then
+    Now.st_gid = ~St.st_gid;
+  }
+  if (Root && !Done && (Now.st_uid != St.st_uid || Now.st_gid != St.st_gid))
     Lacks.Add("owner", Error);
 }
 
@@ -105,13 +106,11 @@ void CopyExtendedAttributes(int In, int Out, TLacks& Lacks) {
 }
 
 // Set-id bits stay only with the owner or group they were given for.
-mode_t ModeFor(int Out, const struct stat& St) {
+mode_t ModeFor(const struct stat& Now, const struct stat& St) {
   mode_t Mode = St.st_mode & 07777;
-  struct stat Now {};
-  const bool Known = ::fstat(Out, &Now) == 0;
-  if (!Known || Now.st_uid != St.st_uid)
+  if (Now.st_uid != St.st_uid)
     Mode &= ~static_cast<mode_t>(S_ISUID);
-  if (!Known || Now.st_gid != St.st_gid)
+  if (Now.st_gid != St.st_gid)
     Mode &= ~static_cast<mode_t>(S_ISGID);
   return Mode;
 }
@@ -125,11 +124,14 @@ int SetMode(int Out, mode_t Mode) {
 // Mode first: setting the access list then puts its mask into the group
 // bits. A copy that cannot carry the list keeps only the owner's access,
 // so that the group bits (the mask) give nobody what the list withheld.
-int CopyModeAndAccessList(int In, int Out, const struct stat& St, TLacks& Lacks) {
+int CopyModeAndAccessList(int In, int Out, const struct stat& St, const struct stat& Now, TLacks& Lacks) {
   std::string List;
   const bool HasList = ReadAttribute(In, AccessList, List);
-  (void)::fremovexattr(Out, AccessList); // one inherited from the folder's default
-  const mode_t Mode = ModeFor(Out, St);
+  // One inherited from the folder's default goes; asking first costs less
+  // than a removal, which writes the file's metadata.
+  if (::fgetxattr(Out, AccessList, nullptr, 0) >= 0)
+    (void)::fremovexattr(Out, AccessList);
+  const mode_t Mode = ModeFor(Now, St);
   if (const int Error = SetMode(Out, Mode))
     return Error;
   if (!HasList)
@@ -152,9 +154,12 @@ bool RefusedByFileSystem(int Error) noexcept {
 
 int CopyAttributes(int In, int Out, const struct stat& St, std::string& Warning) {
   TLacks Lacks(Warning);
-  CopyOwner(Out, St, Lacks);
+  struct stat Now {};
+  if (::fstat(Out, &Now) != 0)
+    return errno;
+  CopyOwner(Out, St, Now, Lacks);
   CopyExtendedAttributes(In, Out, Lacks);
-  if (const int Error = CopyModeAndAccessList(In, Out, St, Lacks))
+  if (const int Error = CopyModeAndAccessList(In, Out, St, Now, Lacks))
     return Error;
   const timespec Times[2] = {St.st_atim, St.st_mtim};
   if (::futimens(Out, Times) != 0 && !RefusedByFileSystem(errno))

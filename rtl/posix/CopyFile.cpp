@@ -47,8 +47,9 @@ void TellProgress(off_t Pos, off_t End) {
     CopyProgress(static_cast<uint64_t>(Pos), static_cast<uint64_t>(End));
 }
 
-// Copies [Pos, End) of In to the same offsets of Out through a buffer.
-int CopyRangeBuffered(int In, int Out, off_t Pos, off_t End) {
+// Copies [Pos, End) of In to the same offsets of Out through a buffer;
+// Reached is where the copy's bytes end.
+int CopyRangeBuffered(int In, int Out, off_t Pos, off_t End, off_t& Reached) {
   constexpr size_t BufSize = size_t{1} << 20;
   const auto Buf = std::make_unique<char[]>(BufSize);
   while (Pos < End) {
@@ -68,14 +69,15 @@ int CopyRangeBuffered(int In, int Out, off_t Pos, off_t End) {
       Done += std::max<ssize_t>(W, 0);
     }
     Pos += N;
+    Reached = Pos;
     TellProgress(Pos, End);
   }
   return 0;
 }
 
 // Copies [Pos, End) of In to the same offsets of Out, in the kernel where
-// it can.
-int CopyRange(int In, int Out, off_t Pos, off_t End) {
+// it can; Reached is where the copy's bytes end.
+int CopyRange(int In, int Out, off_t Pos, off_t End, off_t& Reached) {
   while (Pos < End) {
     if (StopCopyAt(Pos))
       return CopyInterrupted;
@@ -87,6 +89,7 @@ int CopyRange(int In, int Out, off_t Pos, off_t End) {
       return 0;
     if (N > 0) {
       Pos += N;
+      Reached = Pos;
       TellProgress(Pos, End);
       continue;
     }
@@ -94,15 +97,24 @@ int CopyRange(int In, int Out, off_t Pos, off_t End) {
       continue;
     if (!IsUnsupported(errno))
       return errno;
-    return CopyRangeBuffered(In, Out, Pos, End);
+    return CopyRangeBuffered(In, Out, Pos, End, Reached);
   }
   return 0;
 }
 
-// Copies the first Size bytes of In to Out, leaving the holes of In holes.
-int CopyContents(int In, int Out, off_t Size) {
+// Whether the file St describes may hold a hole: one whose blocks cover
+// its size has none worth a search (a hole copied as zeros costs only
+// space).
+bool MayHoldHoles(const struct stat& St) { return St.st_blocks * 512 < St.st_size; }
+
+// Copies the file St describes from In to Out, leaving the holes of In
+// holes.
+int CopyContents(int In, int Out, const struct stat& St) {
+  const off_t Size = St.st_size;
+  const bool Search = MayHoldHoles(St);
+  off_t Reached = 0;
   for (off_t Pos = 0; Pos < Size;) {
-    off_t Data = ::lseek(In, Pos, SEEK_DATA);
+    off_t Data = Search ? ::lseek(In, Pos, SEEK_DATA) : Pos;
     off_t Hole = Size;
     if (Data < 0 && errno == ENXIO)
       break; // nothing but a hole from here on
@@ -110,17 +122,19 @@ int CopyContents(int In, int Out, off_t Size) {
       return errno;
     if (Data < 0) {
       Data = Pos; // no hole search here: all of it is data
-    } else {
+    } else if (Search) {
       Hole = ::lseek(In, Data, SEEK_HOLE);
       Hole = Hole <= Data ? Size : std::min(Hole, Size);
     }
     if (Data >= Size)
       break;
-    if (const int R = CopyRange(In, Out, Data, Hole))
+    if (const int R = CopyRange(In, Out, Data, Hole, Reached))
       return R;
     Pos = Hole;
   }
-  return posix::SetCopySize(Out, Size);
+  // A copy that ends in a hole, or short of a source that shrank, is given
+  // the original's size.
+  return Reached == Size ? 0 : posix::SetCopySize(Out, Size);
 }
 
 // 64 random bits in hexadecimal: nobody can guess a temporary name.
@@ -272,7 +286,7 @@ TPosixStagedCopy& Posix(TStagedCopy& Copy) { return static_cast<TPosixStagedCopy
 // Fills the new copy of the file St describes: contents, then what "cp -p"
 // keeps.
 int FillCopy(int In, int Out, const struct stat& St, std::string& Warning) {
-  if (const int R = CopyContents(In, Out, St.st_size))
+  if (const int R = CopyContents(In, Out, St))
     return R;
   return posix::CopyAttributes(In, Out, St, Warning);
 }
