@@ -109,6 +109,8 @@ public:
     return rtl::FlushStaged(Copies);
   }
   rtl::TFileOpResult PublishCopy(rtl::TStagedCopy& Staged, const TMove& Move) override {
+    if (Journal)
+      Journal->WriteHeld(); // no copy is named before its shot is on record
     return rtl::PublishStaged(Staged, Move.NewName);
   }
   rtl::TFileOpResult Rename(const std::string& OldName, const std::string& NewName) override {
@@ -177,6 +179,8 @@ private:
     rtl::TFileOpResult R = Prepare(Move);
     if (R.Status != rtl::TFileOpStatus::Done)
       return R;
+    if (Copy && Journal)
+      Journal->WriteHeld();
     R = Carry(Move, Copy);
     Record(Move, Copy, R);
     return R;

@@ -72,24 +72,27 @@ template <typename TFn> bool AllMoves(const TMove& Photo, const std::vector<TMov
 } // namespace
 
 void TJournal::BeginShot(const TMove& Photo, const std::vector<TMove>& Companions, bool Copy) {
-  if (!Copy && WriteRenames(Photo, Companions))
+  if (WriteInside(Photo, Companions, Copy))
     return;
   TJournalShot Shot;
   AllMoves(Photo, Companions, [&](const TMove& M) {
-    TJournalMove J{Copy ? TJournalOp::Copy : TJournalOp::Rename, M.OldName, M.NewName, {}, false};
-    // The copy keeps the original's size and time: taken now, they tell
-    // an unchanged copy later without a look at the copy itself.
+    Shot.push_back({Copy ? TJournalOp::Copy : TJournalOp::Rename, M.OldName, M.NewName, {}, false});
     if (Copy)
-      J.Stamp = rtl::StampOf(M.OldName).value_or(rtl::TFileStamp{-1, -1});
-    Shot.push_back(std::move(J));
+      Shot.back().Stamp = CopyStamp(M);
     return true;
   });
-  BeginShot(std::move(Shot));
+  BeginShot(std::move(Shot), Copy);
 }
 
-// The common shot, renames below the journal's folder, goes straight to
-// the text: a run of thousands of files must not pay for copies of names.
-bool TJournal::WriteRenames(const TMove& Photo, const std::vector<TMove>& Companions) {
+// The copy keeps the original's size and time: taken now, they tell an
+// unchanged copy later without a look at the copy itself.
+rtl::TFileStamp TJournal::CopyStamp(const TMove& M) {
+  return rtl::StampOf(M.OldName).value_or(rtl::TFileStamp{-1, -1});
+}
+
+// The common shot, moves below the journal's folder, goes straight to the
+// text: a run of thousands of files must not pay for copies of names.
+bool TJournal::WriteInside(const TMove& Photo, const std::vector<TMove>& Companions, bool Copy) {
   const auto Inside = [&](const std::string& N) {
     return N.starts_with(FolderPrefix) && StaysInside(std::string_view(N).substr(FolderPrefix.size()));
   };
@@ -99,33 +102,52 @@ bool TJournal::WriteRenames(const TMove& Photo, const std::vector<TMove>& Compan
   Lines.assign(Pending).append("shot\n");
   std::vector<std::string_view> OldNames;
   AllMoves(Photo, Companions, [&](const TMove& M) {
-    Lines.append("R\t");
+    Lines.append(Copy ? "C\t" : "R\t");
     AppendEscaped(Lines, std::string_view(M.OldName).substr(FolderPrefix.size()));
     Lines.append("\t");
     AppendEscaped(Lines, std::string_view(M.NewName).substr(FolderPrefix.size()));
+    if (Copy) {
+      const rtl::TFileStamp Stamp = CopyStamp(M);
+      Lines.append("\t")
+          .append(std::to_string(Stamp.Size))
+          .append("\t")
+          .append(std::to_string(Stamp.ModTime));
+    }
     Lines.append("\n");
     OldNames.push_back(M.OldName);
     return true;
   });
   RememberShot(OldNames);
   Pending.clear();
-  Write(Lines);
+  WriteOrHold(Copy);
   return true;
 }
 
-// The names are kept in strings that keep their room from shot to shot.
+// A copy's lines wait in Pending for WriteHeld; anything else is written
+// now, with what was pending before it.
+void TJournal::WriteOrHold(bool Hold) {
+  Held = Hold;
+  if (Hold)
+    return Pending.swap(Lines);
+  Write(Lines);
+}
+
+// The names are kept in strings that keep their room from shot to shot,
+// each with a hash that spares a done mark most comparisons.
 void TJournal::RememberShot(const std::vector<std::string_view>& OldNames) {
   if (Shots == MaxShotsInFlight)
     First = (First + 1) % MaxShotsInFlight;
   else
     ++Shots;
-  std::vector<std::string>& Old = ShotOld[(First + Shots - 1) % MaxShotsInFlight];
+  std::vector<TOldName>& Old = ShotOld[(First + Shots - 1) % MaxShotsInFlight];
   Old.resize(OldNames.size());
-  for (size_t I = 0; I < OldNames.size(); ++I)
-    Old[I].assign(OldNames[I]);
+  for (size_t I = 0; I < OldNames.size(); ++I) {
+    Old[I].Hash = std::hash<std::string_view>{}(OldNames[I]);
+    Old[I].Name.assign(OldNames[I]);
+  }
 }
 
-void TJournal::BeginShot(TJournalShot Shot) {
+void TJournal::BeginShot(TJournalShot Shot, bool Hold) {
   std::vector<std::string> OldNames;
   for (const TJournalMove& M : Shot)
     OldNames.push_back(M.OldName);
@@ -147,17 +169,26 @@ void TJournal::BeginShot(TJournalShot Shot) {
   Lines.insert(0, Pending);
   Pending.clear();
   AppendShot(Lines, Relative);
-  Write(Lines);
+  WriteOrHold(Hold);
+}
+
+void TJournal::WriteHeld() {
+  if (!Held)
+    return;
+  Write(Pending);
+  Pending.clear();
+  Held = false;
 }
 
 void TJournal::Carried(const std::string& OldName) {
   if (!File.IsOpen())
     return;
+  const size_t Hash = std::hash<std::string_view>{}(OldName);
   for (size_t Back = 0; Back < Shots; ++Back) {
-    const std::vector<std::string>& Old = ShotOld[(First + Shots - 1 - Back) % MaxShotsInFlight];
-    const auto It = std::find(Old.begin(), Old.end(), OldName);
-    if (It != Old.end())
-      return AppendDone(Pending, static_cast<size_t>(It - Old.begin()), Back);
+    const std::vector<TOldName>& Old = ShotOld[(First + Shots - 1 - Back) % MaxShotsInFlight];
+    for (size_t I = 0; I < Old.size(); ++I)
+      if (Old[I].Hash == Hash && Old[I].Name == OldName)
+        return AppendDone(Pending, I, Back);
   }
 }
 
@@ -168,6 +199,7 @@ void TJournal::End() {
   File.Append(Pending + "end\n", Reason); // an end line lost leaves a journal the next run closes
   File.Close();
   Pending.clear();
+  Held = false;
   Shots = 0;
 }
 

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The record a real run keeps of its moves, so that a killed run can be
 // finished and any run undone. A shot's lines are written before its
-// first move, together with the done marks of the shot before: one
-// write() per shot, and nothing is flushed. JournalText.h has the format.
+// first move, together with the done marks of the shots before: one
+// write() per rename shot, one per batch of copies (written unnamed, they
+// are named only after it), and nothing is flushed. JournalText.h has the
+// format.
 #pragma once
 
 #include "FileOps.h"
@@ -13,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace app {
@@ -27,7 +30,7 @@ public:
 
 // The most shots a run has begun and not yet seen through: a done mark
 // can name any of them, and a killed run's recovery looks at as many.
-inline constexpr size_t MaxShotsInFlight = 128;
+inline constexpr size_t MaxShotsInFlight = 512;
 
 class TJournal {
 public:
@@ -37,8 +40,12 @@ public:
   TJournal& operator=(const TJournal&) = delete;
 
   // Records a shot's moves before any of them happens; raises EJournal.
+  // A copy's lines are held until WriteHeld: a copy is written under no
+  // name, so nothing happens before it is named.
   void BeginShot(const TMove& Photo, const std::vector<TMove>& Companions, bool Copy);
-  void BeginShot(TJournalShot Shot);
+  void BeginShot(TJournalShot Shot, bool Hold = false);
+  // Writes the held lines of copies; called before one of them is named.
+  void WriteHeld();
   // The move that starts from OldName, of the newest shot begun with one,
   // is done. Only the last MaxShotsInFlight shots are looked at.
   void Carried(const std::string& OldName);
@@ -52,7 +59,9 @@ public:
   const std::string& FileName() const noexcept { return Name; }
 
 private:
-  bool WriteRenames(const TMove& Photo, const std::vector<TMove>& Companions);
+  bool WriteInside(const TMove& Photo, const std::vector<TMove>& Companions, bool Copy);
+  static rtl::TFileStamp CopyStamp(const TMove& M);
+  void WriteOrHold(bool Hold);
   void RememberShot(const std::vector<std::string_view>& OldNames);
   void Open(const std::string& ForFolder);
   void Write(std::string_view Text);
@@ -67,10 +76,15 @@ private:
   // The old names of the last shots, in order, in a ring: Shots of them,
   // the newest at (First + Shots - 1) % MaxShotsInFlight. Their strings
   // keep their room from shot to shot.
-  std::array<std::vector<std::string>, MaxShotsInFlight> ShotOld;
+  struct TOldName {
+    size_t Hash = 0;
+    std::string Name;
+  };
+  std::array<std::vector<TOldName>, MaxShotsInFlight> ShotOld;
   size_t First = 0;
   size_t Shots = 0;
-  std::string Pending; // done marks not yet written
+  std::string Pending; // done marks, and lines of copies held, not yet written
+  bool Held = false;   // Pending holds lines of copies
   std::string Lines;   // the next write, its room kept between shots
 };
 

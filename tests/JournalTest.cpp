@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -116,6 +117,33 @@ TEST(Undo, ReturnsEveryKindOfRunToItsStartingTree) {
     }
     EXPECT_EQ(Contents(T), Before) << C.Label;
   }
+}
+
+// More copies than one batch holds, so that done marks reach hundreds of
+// shots back: every shot of the journal is marked done, and undo removes
+// every copy.
+TEST(Undo, ALongCopyRunIsMarkedDoneShotByShotAndUndone) {
+  TState State;
+  TTree T;
+  TFiles Start;
+  for (int I = 0; I < 600; ++I) {
+    char Date[20];
+    std::snprintf(Date, sizeof Date, "2001:10:05 %02d:%02d:%02d", I / 3600, I / 60 % 60, I % 60);
+    Start["p" + std::to_string(I) + ".jpg"] = fixture::JpegWithDateTime(Date);
+  }
+  Build(T, Start);
+  ASSERT_EQ(T.Run({"/c", "*.jpg"}).ExitStatus, 0);
+  ASSERT_EQ(Contents(T).size(), 2 * Start.size());
+  std::string Why;
+  const auto Record = app::ReadJournalText(TTree::ReadFile(State.Journals().at(0)), Why);
+  ASSERT_TRUE(Record) << Why;
+  EXPECT_TRUE(Record->Ended);
+  ASSERT_EQ(Record->Shots.size(), Start.size());
+  for (const app::TJournalShot& Shot : Record->Shots)
+    for (const app::TJournalMove& M : Shot)
+      EXPECT_TRUE(M.Done) << M.OldName;
+  EXPECT_EQ(T.Run({"--undo"}).ExitStatus, 0);
+  EXPECT_EQ(Contents(T), Start);
 }
 
 TEST(Undo, ShowsWhatItDoesAndGoesOneRunFurtherBackEachTime) {
@@ -371,6 +399,27 @@ TEST(JournalStore, NoJournalWithNoJournalOrADryRun) {
 }
 
 // No record, no move: the run stops before its first shot.
+// A copy run writes the lines of a batch of copies just before it names
+// the first of them: when the journal cannot take them, no copy is named
+// without its line.
+TEST(JournalStore, ACopyIsNamedOnlyOnceItsShotIsOnRecord) {
+  if (!platform::HasResourceLimits)
+    GTEST_SKIP() << "no file-size limit for one process on this platform";
+  TState State;
+  TTree T;
+  TFiles Start;
+  for (int I = 0; I < 40; ++I)
+    Start["p" + std::to_string(I) + ".jpg"] = I % 2 == 0 ? Photo : Photo2;
+  Build(T, Start);
+  const runner::TRunResult R = T.Run({"/c", "*.jpg"}, {.FileSize = 2048});
+  EXPECT_EQ(R.ExitStatus, 1);
+  EXPECT_NE(R.Out.find("Error, can't write the journal "), std::string::npos) << R.Out;
+  const std::string Text = TTree::ReadFile(State.Journals().at(0));
+  for (const auto& [Name, Bytes] : Contents(T))
+    EXPECT_TRUE(Start.contains(Name) || Text.find("\t" + Name + "\t") != std::string::npos)
+        << Name << " is not on record";
+}
+
 TEST(JournalStore, ARunThatCannotWriteItsJournalChangesNothing) {
   TTree T;
   Build(T, {{"a.jpg", Photo}, {"a.xmp", "<a/>"}});
