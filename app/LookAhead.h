@@ -40,8 +40,9 @@ private:
 // Tells the read-ahead what kind of run this is; how it reads ahead for
 // that kind is its own affair.
 inline void TellReadAheadWhatTheRunDoes() {
-  rtl::ReadAheadSettings.Run =
-      Settings.InfoMode || Settings.DryRun ? rtl::TRunKind::ReadsOnly : rtl::TRunKind::ChangesFolders;
+  rtl::ReadAheadSettings.Run = Settings.InfoMode || Settings.DryRun ? rtl::TRunKind::ReadsOnly
+                               : Settings.CopyMode                  ? rtl::TRunKind::Copies
+                                                                    : rtl::TRunKind::ChangesFolders;
 }
 
 } // namespace app

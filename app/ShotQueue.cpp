@@ -37,7 +37,7 @@ constexpr size_t ShotsInFlight = 32;
 // Copies written before one flush makes them all durable: a flush costs
 // milliseconds whatever it holds. Each copy written holds a file open until
 // it is named (rtl::FilesToHold).
-constexpr size_t CopyShotsInBatch = 128;
+constexpr size_t CopyShotsInBatch = 512;
 constexpr uint64_t CopyBytesInBatch = uint64_t{256} << 20;
 static_assert(ShotsInFlight <= MaxShotsInFlight && CopyShotsInBatch <= MaxShotsInFlight);
 

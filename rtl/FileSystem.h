@@ -125,7 +125,7 @@ uint64_t StagedBytes(const TStagedCopy& Copy) noexcept;
 
 // How many files a run may hold open for work it batches (copies written
 // and not yet named): a quarter of what the process may still open beyond a
-// reserve, at most 128; 0 when it may hold none.
+// reserve, at most 512; 0 when it may hold none.
 uint32_t FilesToHold() noexcept;
 
 // Removes the copies still being written (IsTempCopyName) that interrupted

@@ -25,7 +25,8 @@ enum class TReadAheadMode : uint8_t {
 // ask for them accordingly.
 enum class TRunKind : uint8_t {
   ReadsOnly,      // a listing or a dry run
-  ChangesFolders, // renames or copies
+  ChangesFolders, // renames
+  Copies,         // copies: changes folders, and writes every file again
 };
 
 struct TReadAheadSettings {

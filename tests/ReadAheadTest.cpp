@@ -413,6 +413,10 @@ TEST(ReadAhead, WarmFilesAreOpenedAheadOnASpareProcessor) {
     }
   }
   EXPECT_LE(OpenDescriptors(), Before);
+  // A copy run writes every file again: opens ahead would only take the
+  // processor from it.
+  rtl::ReadAheadSettings.Run = rtl::TRunKind::Copies;
+  EXPECT_FALSE(rtl::TFolderReadAhead(T.Path().string()).HasRoom());
   rtl::posix::ColdReadSeen = SavedCold;
   rtl::ReadAheadSettings = Saved;
 }

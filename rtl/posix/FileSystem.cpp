@@ -133,7 +133,24 @@ bool SameEntry(const std::string& A, const std::string& B) {
          SA.st_dev == SB.st_dev && SA.st_ino == SB.st_ino;
 }
 
+namespace {
+
+// The usual soft limit of 1024 open files would halve a batch of copies;
+// the hard limit is the system's word, and is kept.
+void RaiseDescriptorLimit() noexcept {
+  constexpr rlim_t Wanted = 4096;
+  rlimit L{};
+  if (::getrlimit(RLIMIT_NOFILE, &L) != 0 || L.rlim_cur >= std::min(Wanted, L.rlim_max))
+    return;
+  L.rlim_cur = std::min(Wanted, L.rlim_max);
+  ::setrlimit(RLIMIT_NOFILE, &L);
+}
+
+} // namespace
+
 uint64_t posix::SpareDescriptors() noexcept {
+  static const bool Raised = (RaiseDescriptorLimit(), true);
+  (void)Raised;
   constexpr rlim_t ForTheRun = 16;
   rlimit L{};
   if (::getrlimit(RLIMIT_NOFILE, &L) != 0 || L.rlim_cur <= ForTheRun)
@@ -142,7 +159,7 @@ uint64_t posix::SpareDescriptors() noexcept {
 }
 
 uint32_t FilesToHold() noexcept {
-  return static_cast<uint32_t>(std::min<uint64_t>(posix::SpareDescriptors() / 4, 128));
+  return static_cast<uint32_t>(std::min<uint64_t>(posix::SpareDescriptors() / 4, 512));
 }
 
 std::string HomeFolder() {

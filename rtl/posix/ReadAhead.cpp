@@ -60,10 +60,14 @@ bool AsksForReads() noexcept {
 
 // On a warm disk the thread still opens the files ahead, on a processor of
 // its own, and asks for nothing: a look-up, the check that the file is a
-// regular one and the open cost about as much as reading its header.
+// regular one and the open cost about as much as reading its header. Not
+// in a copy run: there the thread takes the processor from the copies and
+// the file system's own threads, and costs more than it saves (500 small
+// copies: 42 against 30 ms).
 bool OpensWarmFilesAhead() noexcept {
   static const bool SpareProcessor = std::thread::hardware_concurrency() > 1;
-  return SpareProcessor && ReadAheadSettings.OwnThread && ReadAheadSettings.Mode == TReadAheadMode::Adaptive;
+  return SpareProcessor && ReadAheadSettings.OwnThread &&
+         ReadAheadSettings.Mode == TReadAheadMode::Adaptive && ReadAheadSettings.Run != TRunKind::Copies;
 }
 
 // WILLNEED starts the reads and returns without waiting.
@@ -352,7 +356,7 @@ private:
 // file, and on a warm disk, whose names are cached and looked up without
 // the lock, the threads' look-ups overlap with the run's work.
 bool OpensAheadItself() noexcept {
-  return ReadAheadSettings.Run == TRunKind::ChangesFolders && !StoreIsRemote() && AsksForReads();
+  return ReadAheadSettings.Run != TRunKind::ReadsOnly && !StoreIsRemote() && AsksForReads();
 }
 
 } // namespace

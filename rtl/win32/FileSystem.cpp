@@ -221,7 +221,7 @@ bool SameEntry(const std::string& A, const std::string& B) {
 }
 
 // A process may hold millions of handles.
-uint32_t FilesToHold() noexcept { return 128; }
+uint32_t FilesToHold() noexcept { return 512; }
 
 std::string HomeFolder() {
   const wchar_t* Home = ::_wgetenv(L"USERPROFILE");
