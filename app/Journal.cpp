@@ -64,6 +64,12 @@ std::string Unwritable(const std::string& Name, const std::string& Reason) {
 
 namespace {
 
+// The copy keeps the original's size and time: taken now, they tell an
+// unchanged copy later without a look at the copy itself.
+rtl::TFileStamp CopyStamp(const TMove& M) {
+  return rtl::StampOf(M.OldName).value_or(rtl::TFileStamp{-1, -1});
+}
+
 // The photo's move, then its companions'.
 template <typename TFn> bool AllMoves(const TMove& Photo, const std::vector<TMove>& Companions, TFn&& Fn) {
   return Fn(Photo) && std::all_of(Companions.begin(), Companions.end(), Fn);
@@ -82,12 +88,6 @@ void TJournal::BeginShot(const TMove& Photo, const std::vector<TMove>& Companion
     return true;
   });
   BeginShot(std::move(Shot), Copy);
-}
-
-// The copy keeps the original's size and time: taken now, they tell an
-// unchanged copy later without a look at the copy itself.
-rtl::TFileStamp TJournal::CopyStamp(const TMove& M) {
-  return rtl::StampOf(M.OldName).value_or(rtl::TFileStamp{-1, -1});
 }
 
 // The common shot, moves below the journal's folder, goes straight to the

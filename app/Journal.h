@@ -60,7 +60,6 @@ public:
 
 private:
   bool WriteInside(const TMove& Photo, const std::vector<TMove>& Companions, bool Copy);
-  static rtl::TFileStamp CopyStamp(const TMove& M);
   void WriteOrHold(bool Hold);
   void RememberShot(const std::vector<std::string_view>& OldNames);
   void Open(const std::string& ForFolder);

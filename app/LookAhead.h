@@ -42,7 +42,7 @@ private:
 inline void TellReadAheadWhatTheRunDoes() {
   rtl::ReadAheadSettings.Run = Settings.InfoMode || Settings.DryRun ? rtl::TRunKind::ReadsOnly
                                : Settings.CopyMode                  ? rtl::TRunKind::Copies
-                                                                    : rtl::TRunKind::ChangesFolders;
+                                                                    : rtl::TRunKind::Renames;
 }
 
 } // namespace app

@@ -24,9 +24,9 @@ enum class TReadAheadMode : uint8_t {
 // What the run does with the files it reads; the read-ahead chooses how to
 // ask for them accordingly.
 enum class TRunKind : uint8_t {
-  ReadsOnly,      // a listing or a dry run
-  ChangesFolders, // renames
-  Copies,         // copies: changes folders, and writes every file again
+  ReadsOnly, // a listing or a dry run
+  Renames,   // changes folders
+  Copies,    // changes folders, and writes every file again
 };
 
 struct TReadAheadSettings {

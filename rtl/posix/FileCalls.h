@@ -32,6 +32,7 @@ TFileOpResult Failure(int Error);
 
 // The files the process may still open beyond the 16 it keeps for the
 // run's own (a photo, its copy, the journal, a folder); 0 when no more.
+// The first call raises the soft limit towards 4096, within the hard one.
 uint64_t SpareDescriptors() noexcept;
 
 // Refusals that mean "this file system cannot", not "this went wrong".

@@ -149,8 +149,7 @@ void RaiseDescriptorLimit() noexcept {
 } // namespace
 
 uint64_t posix::SpareDescriptors() noexcept {
-  static const bool Raised = (RaiseDescriptorLimit(), true);
-  (void)Raised;
+  [[maybe_unused]] static const bool Raised = (RaiseDescriptorLimit(), true);
   constexpr rlim_t ForTheRun = 16;
   rlimit L{};
   if (::getrlimit(RLIMIT_NOFILE, &L) != 0 || L.rlim_cur <= ForTheRun)
