@@ -20,7 +20,7 @@ namespace app {
 
 namespace {
 
-bool SameBytes(const std::string& A, const std::string& B) {
+bool CompareBytes(const std::string& A, const std::string& B) {
   constexpr int32_t Chunk = 64 * 1024;
   rtl::TFileStream SA(A, rtl::fmOpenRead | rtl::fmShareDenyWrite);
   rtl::TFileStream SB(B, rtl::fmOpenRead | rtl::fmShareDenyWrite);
@@ -53,7 +53,7 @@ public:
     if (!Taken(Name) || (P != nullptr && P->Taken) || Names().Created.contains(rtl::FileNameKey(Name)))
       return false;
     try {
-      return SameBytes(Holder(File), Holder(Name));
+      return CompareBytes(Holder(File), Holder(Name));
     } catch (const rtl::Exception&) {
       return false;
     }
@@ -86,6 +86,17 @@ rtl::TFileOpResult MakeFoldersFor(const std::string& NewName) {
   return {rtl::TFileOpStatus::Failed, Reason};
 }
 
+// The original of a move whose target already holds its bytes goes; the
+// bytes are compared again, as the plan is a while old.
+rtl::TFileOpResult RemoveSettled(const TMove& Move) {
+  if (!SameBytes(Move.OldName, Move.NewName))
+    return {rtl::TFileOpStatus::TargetExists, {}};
+  rtl::TFileOpResult R;
+  if (!rtl::RemoveFile(Move.OldName, R.Reason))
+    R.Status = rtl::TFileOpStatus::Failed;
+  return R;
+}
+
 // Keeps the journal (Journal.h) unless the run was told not to.
 class TRealFileOps final : public TRecordedNames {
 public:
@@ -99,6 +110,8 @@ public:
     return TRecordedNames::Taken(Name);
   }
   bool CopiedBefore(const std::string& File, const std::string& Name) override {
+    // The run that made the copy may have been killed with another under way.
+    SweepStaleCopies(Name);
     return !CopyUnderWay(Name) && TRecordedNames::CopiedBefore(File, Name);
   }
   rtl::TFileOpResult StageCopy(const TMove& Move, std::unique_ptr<rtl::TStagedCopy>& Staged) override {
@@ -121,20 +134,23 @@ public:
   }
   rtl::TFileOpResult Prepare(const TMove& Move) override {
     rtl::TFileOpResult R = MakeFoldersFor(Move.NewName);
-    if (R.Status == rtl::TFileOpStatus::Done && Settings.CopyMode)
+    // A move across file systems copies too, and may have left one unfinished.
+    if (R.Status == rtl::TFileOpStatus::Done && (Settings.CopyMode || !Settings.IntoTokens.empty()))
       SweepStaleCopies(Move.NewName);
     return R;
   }
   rtl::TFileOpResult Carry(const TMove& Move, bool Copy) override {
+    if (Move.Settled)
+      return RemoveSettled(Move);
     return Copy ? rtl::CopyFile(Move.OldName, Move.NewName) : rtl::MoveFile(Move.OldName, Move.NewName);
   }
   void Record(const TMove& Move, bool Copy, const rtl::TFileOpResult& R) override {
     if (R.Status != rtl::TFileOpStatus::Done)
       return;
-    if (Copy)
+    if (Copy || !Settings.IntoTokens.empty())
       Names().Created.insert(rtl::FileNameKey(Move.NewName));
     if (Journal)
-      Journal->Carried(Move.OldName);
+      Journal->Carried(Move.OldName, Move.NewName);
   }
   rtl::TFileOpResult Remove(const std::string& Name) override {
     rtl::TFileOpResult R;
@@ -213,6 +229,14 @@ public:
 };
 
 } // namespace
+
+bool SameBytes(const std::string& A, const std::string& B) noexcept {
+  try {
+    return CompareBytes(A, B);
+  } catch (...) {
+    return false;
+  }
+}
 
 TFileOps& RunFileOps() {
   static TRealFileOps Real;

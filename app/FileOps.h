@@ -22,6 +22,10 @@ struct TMove {
   // A file the run selected itself, printed and counted like the photo; a
   // companion that only follows it is not.
   bool Selected = false;
+  // NewName already holds the file's bytes (an earlier move across file
+  // systems stopped before it removed the original): the move only
+  // removes OldName, once its bytes are checked again.
+  bool Settled = false;
 };
 
 // The names a run has taken and freed so far, keyed by rtl::FileNameKey so
@@ -33,8 +37,9 @@ struct TNameRecord {
   };
   // A dry run's renames and copies.
   std::unordered_map<std::string, TPlanned> Planned;
-  // A real run's copies. Only copies are looked up again (CopiedBefore), so
-  // renames are not recorded: the record would grow with every file.
+  // A real run's copies, and its moves into other folders. Only those are
+  // looked up again (CopiedBefore), so renames in place are not recorded:
+  // the record would grow with every file.
   std::unordered_set<std::string> Created;
 };
 
@@ -92,6 +97,9 @@ public:
   // The run has ended, normally or stopped by a signal between files.
   virtual void EndRun() {}
 };
+
+// Whether the files A and B both exist and hold the same bytes.
+bool SameBytes(const std::string& A, const std::string& B) noexcept;
 
 // The operations of this run: real, or with DryRun a record of them. Both
 // keep their record in the run state.

@@ -180,15 +180,19 @@ void TJournal::WriteHeld() {
   Held = false;
 }
 
-void TJournal::Carried(const std::string& OldName) {
+void TJournal::Carried(const std::string& OldName, const std::string& NewName) {
   if (!File.IsOpen())
     return;
   const size_t Hash = std::hash<std::string_view>{}(OldName);
   for (size_t Back = 0; Back < Shots; ++Back) {
     const std::vector<TOldName>& Old = ShotOld[(First + Shots - 1 - Back) % MaxShotsInFlight];
     for (size_t I = 0; I < Old.size(); ++I)
-      if (Old[I].Hash == Hash && Old[I].Name == OldName)
-        return AppendDone(Pending, I, Back);
+      if (Old[I].Hash == Hash && Old[I].Name == OldName) {
+        // Read back from the disk: the target's file system keeps its own
+        // precision of time, and the undo compares against what it kept.
+        const std::optional<rtl::TFileId> Made = NewName.empty() ? std::nullopt : rtl::IdentityOf(NewName);
+        return AppendDone(Pending, I, Back, Made ? &*Made : nullptr);
+      }
   }
 }
 

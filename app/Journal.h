@@ -47,8 +47,9 @@ public:
   // Writes the held lines of copies; called before one of them is named.
   void WriteHeld();
   // The move that starts from OldName, of the newest shot begun with one,
-  // is done. Only the last MaxShotsInFlight shots are looked at.
-  void Carried(const std::string& OldName);
+  // is done, and NewName (when given) holds the file it made. Only the last
+  // MaxShotsInFlight shots are looked at.
+  void Carried(const std::string& OldName, const std::string& NewName);
   // Called before the run's shots move to a journal of their own (a shot
   // outside this one's folder), so that every shot still under way is
   // seen through and marked in the journal that holds it.

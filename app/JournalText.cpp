@@ -160,21 +160,35 @@ private:
       (F[0] == "end" ? Record.Ended : Record.Undone) = true;
       return true;
     }
-    if ((F.size() == 2 || F.size() == 3) && F[0] == "done")
-      return DoneMark(F[1], F.size() == 3 ? F[2] : "0");
+    if ((F.size() == 2 || F.size() == 3 || F.size() == 7) && F[0] == "done")
+      return DoneMark(F, F.size() >= 3 ? F[2] : "0");
     return Move(F);
   }
 
   // Back counts shots from the last one: runs overlap their shots' moves.
-  bool DoneMark(std::string_view Index, std::string_view Back) {
-    const std::optional<int64_t> K = Number(Index);
+  bool DoneMark(const std::vector<std::string_view>& F, std::string_view Back) {
+    const std::optional<int64_t> K = Number(F[1]);
     const std::optional<int64_t> B = Number(Back);
     if (!K || !B || *K < 0 || *B < 0 || static_cast<uint64_t>(*B) >= Record.Shots.size())
       return false;
     TJournalShot& Shot = Record.Shots[Record.Shots.size() - 1 - static_cast<size_t>(*B)];
     if (static_cast<uint64_t>(*K) >= Shot.size())
       return false;
-    Shot[static_cast<size_t>(*K)].Done = true;
+    TJournalMove& M = Shot[static_cast<size_t>(*K)];
+    M.Done = true;
+    return F.size() != 7 || Made(F, M);
+  }
+
+  // The identity fields of a done mark; device and number are written as
+  // signed numbers of their bits.
+  static bool Made(const std::vector<std::string_view>& F, TJournalMove& M) {
+    const std::optional<int64_t> Size = Number(F[3]);
+    const std::optional<int64_t> Time = Number(F[4]);
+    const std::optional<int64_t> Dev = Number(F[5]);
+    const std::optional<int64_t> Ino = Number(F[6]);
+    if (!Size || !Time || !Dev || !Ino || M.Op == TJournalOp::Remove)
+      return false;
+    M.Made = rtl::TFileId{static_cast<uint64_t>(*Dev), static_cast<uint64_t>(*Ino), {*Size, *Time}};
     return true;
   }
 
@@ -253,10 +267,14 @@ void AppendShot(std::string& Out, const TJournalShot& Shot) {
   }
 }
 
-void AppendDone(std::string& Out, size_t Index, size_t Back) {
+void AppendDone(std::string& Out, size_t Index, size_t Back, const rtl::TFileId* Made) {
   Out.append("done\t").append(std::to_string(Index));
-  if (Back > 0)
+  if (Back > 0 || Made != nullptr)
     Out.append("\t").append(std::to_string(Back));
+  if (Made != nullptr)
+    for (const uint64_t V : {static_cast<uint64_t>(Made->Stamp.Size),
+                             static_cast<uint64_t>(Made->Stamp.ModTime), Made->Device, Made->Number})
+      Out.append("\t").append(std::to_string(static_cast<int64_t>(V)));
   Out.append("\n");
 }
 

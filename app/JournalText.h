@@ -14,6 +14,10 @@
 //   X<TAB>NAME<TAB>SIZE<TAB>TIME  (undo) a copy removed while unchanged
 //   done<TAB>K[<TAB>B]            move K (0: the photo) of the last shot is done,
 //                                 or with B of the shot B shots before it
+//   done<TAB>K<TAB>B<TAB>SIZE<TAB>TIME<TAB>DEV<TAB>INO
+//                                 the same, with what the file under the new
+//                                 name was once the move was done: an undo
+//                                 acts only on that very file
 //   end                           the run is over
 //   undone                        a later --undo reverted the run
 //
@@ -22,6 +26,7 @@
 // are escaped (\t \n \r \\ \xHH).
 #pragma once
 
+#include "rtl/FileIdentity.h"
 #include "rtl/StateFiles.h"
 
 #include <cstdint>
@@ -40,6 +45,9 @@ struct TJournalMove {
   std::string NewName; // empty for Remove
   rtl::TFileStamp Stamp;
   bool Done = false;
+  // The file the move made, read back once it was done; none in journals
+  // of older runs and for a removal.
+  std::optional<rtl::TFileId> Made{};
 };
 using TJournalShot = std::vector<TJournalMove>;
 
@@ -64,8 +72,9 @@ void AppendEscaped(std::string& Out, std::string_view Name);
 std::string JournalHeader(std::string_view Folder, std::string_view Start, TRunKind Kind);
 // A shot's lines; its names relative to the folder already.
 void AppendShot(std::string& Out, const TJournalShot& Shot);
-// Move Index of the shot Back shots before the last one is done.
-void AppendDone(std::string& Out, size_t Index, size_t Back = 0);
+// Move Index of the shot Back shots before the last one is done, and made
+// the file Made.
+void AppendDone(std::string& Out, size_t Index, size_t Back = 0, const rtl::TFileId* Made = nullptr);
 
 // Whether Rel names an entry below a folder: parts neither empty, "." nor
 // "..", and none holding a separator or a drive colon.

@@ -57,6 +57,18 @@ std::string TargetFolder(const TFileNameParts& File, const TCaptureTime& Date) {
   return rtl::WithoutDetours(Dir);
 }
 
+// A shot of one file: one with companions would have its members' names
+// to match as well, and is given a free name instead.
+bool MayBeSettled(const TStampRequest& R) {
+  return !Settings.CopyMode && !Settings.IntoTokens.empty() && R.Shot.Empty();
+}
+
+TStampPlan Settled(const TStampRequest& R, std::string NewName) {
+  TStampPlan P = Planned(TFate::Move, R.FileName, std::move(NewName));
+  P.Photo.Settled = true;
+  return P;
+}
+
 } // namespace
 
 TStampPlan PlanStamp(const TStampRequest& R, TFileOps& Names) {
@@ -91,6 +103,10 @@ TStampPlan PlanStamp(const TStampRequest& R, TFileOps& Names) {
     // its photo's copy may have appeared since the look-up.
     else if (Settings.CopyMode && Names.CopiedBefore(R.FileName, NewName))
       P = Planned(TFate::AlreadyCopied, R.FileName, std::move(NewName));
+    // A move into another folder that an earlier run began and did not
+    // finish: the target holds the bytes, only the original is left.
+    else if (MayBeSettled(R) && Taken && Names.CopiedBefore(R.FileName, NewName))
+      P = Settled(R, std::move(NewName));
     else
       continue;
     P.FirstCandidateTaken = FirstTaken;

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "Recovery.h"
 
+#include "FileOps.h"
+#include "FolderNotes.h"
 #include "Journal.h"
 #include "JournalStore.h"
 #include "ProcessFile.h"
 #include "RunState.h"
 #include "Settings.h"
 #include "rtl/Console.h"
+#include "rtl/FileIdentity.h"
 #include "rtl/FileNames.h"
 #include "rtl/FileSystem.h"
 
@@ -19,9 +22,15 @@ namespace {
 enum class TMoveState : uint8_t {
   Done,
   NotDone,
-  Blocked, // not done, and its new name is taken
-  Gone,    // neither name holds the file: nothing to move
+  Blocked,   // not done, and its new name is taken
+  Gone,      // neither name holds the file: nothing to move
+  HalfMoved, // a move across file systems stopped with the file under both names
 };
+
+// Both names hold the same bytes: a move that copies was killed before it
+// removed the original (or a link before its unlink). Another file under
+// the new name would have kept the move from starting.
+bool BothHold(const TJournalMove& M) { return M.Op == TJournalOp::Rename && SameBytes(M.OldName, M.NewName); }
 
 TMoveState StateOnDisk(const TJournalMove& M) {
   const bool Old = rtl::EntryExists(M.OldName);
@@ -31,15 +40,33 @@ TMoveState StateOnDisk(const TJournalMove& M) {
   // A copy is given its name only once it is complete.
   if (New && (!Old || M.Op == TJournalOp::Copy))
     return TMoveState::Done;
-  if (Old)
-    return New ? TMoveState::Blocked : TMoveState::NotDone;
-  return TMoveState::Gone;
+  if (Old && New)
+    return BothHold(M) ? TMoveState::HalfMoved : TMoveState::Blocked;
+  return Old ? TMoveState::NotDone : TMoveState::Gone;
 }
 
-rtl::TFileOpResult Forward(const TJournalMove& M) {
+rtl::TFileOpResult Removed(const std::string& Name) {
+  rtl::TFileOpResult R;
+  if (!rtl::RemoveFile(Name, R.Reason))
+    R.Status = rtl::TFileOpStatus::Failed;
+  return R;
+}
+
+// Removes the copy Name only while it holds the bytes of Original: on a
+// file system that keeps coarser times than the original's, its bytes are
+// what tells it unchanged.
+rtl::TFileOpResult RemoveCopyOf(const std::string& Original, const std::string& Name) {
+  if (!SameBytes(Original, Name))
+    return {rtl::TFileOpStatus::Failed, "it changed since it was copied"};
+  return Removed(Name);
+}
+
+// A rename may cross file systems ("--into"): it goes the way the run went.
+rtl::TFileOpResult Forward(const TJournalMove& M, TMoveState State) {
   switch (M.Op) {
   case TJournalOp::Rename:
-    return rtl::RenameFile(M.OldName, M.NewName);
+    return State == TMoveState::HalfMoved ? RemoveCopyOf(M.NewName, M.OldName)
+                                          : rtl::MoveFile(M.OldName, M.NewName);
   case TJournalOp::Copy:
     return rtl::CopyFile(M.OldName, M.NewName);
   default:
@@ -47,12 +74,13 @@ rtl::TFileOpResult Forward(const TJournalMove& M) {
   }
 }
 
-rtl::TFileOpResult Backward(const TJournalMove& M) {
+rtl::TFileOpResult Backward(const TJournalMove& M, TMoveState State) {
   switch (M.Op) {
   case TJournalOp::Rename:
-    return rtl::RenameFile(M.NewName, M.OldName);
+    return State == TMoveState::HalfMoved ? RemoveCopyOf(M.OldName, M.NewName)
+                                          : rtl::MoveFile(M.NewName, M.OldName);
   case TJournalOp::Copy:
-    return RemoveUnchanged(M.NewName, M.Stamp);
+    return RemoveCopyOf(M.OldName, M.NewName);
   default:
     return {rtl::TFileOpStatus::Failed, "a removed copy cannot come back"};
   }
@@ -71,9 +99,9 @@ bool Finish(TJournalShot& Shot, const std::vector<TMoveState>& States, std::stri
       Reason = rtl::FileAndReason(RelativeName(Shot[I].NewName), "the name is taken");
       return false;
     }
-    if (States[I] != TMoveState::NotDone)
+    if (States[I] != TMoveState::NotDone && States[I] != TMoveState::HalfMoved)
       continue;
-    const rtl::TFileOpResult R = Forward(Shot[I]);
+    const rtl::TFileOpResult R = Forward(Shot[I], States[I]);
     if (R.Status != rtl::TFileOpStatus::Done) {
       Reason = Why(Shot[I], R);
       return false;
@@ -83,12 +111,13 @@ bool Finish(TJournalShot& Shot, const std::vector<TMoveState>& States, std::stri
   return true;
 }
 
-// Takes back the moves done, the last first.
-bool RollBack(TJournalShot& Shot, std::string& Reason) {
+// Takes back the moves done or half done, the last first.
+bool RollBack(TJournalShot& Shot, const std::vector<TMoveState>& States, std::string& Reason) {
   for (size_t I = Shot.size(); I-- > 0;) {
-    if (!Shot[I].Done)
+    const bool Half = !Shot[I].Done && States[I] == TMoveState::HalfMoved;
+    if (!Shot[I].Done && !Half)
       continue;
-    const rtl::TFileOpResult R = Backward(Shot[I]);
+    const rtl::TFileOpResult R = Backward(Shot[I], Half ? TMoveState::HalfMoved : TMoveState::Done);
     if (R.Status != rtl::TFileOpStatus::Done) {
       Reason = Why(Shot[I], R);
       return false;
@@ -116,17 +145,19 @@ TRepairResult RepairShot(TJournalShot& Shot) {
     M.Done = States.back() == TMoveState::Done;
   }
   const auto Count = [&](TMoveState S) { return std::count(States.begin(), States.end(), S); };
-  if (Count(TMoveState::Done) == 0 || Count(TMoveState::NotDone) + Count(TMoveState::Blocked) == 0)
+  const auto Started = Count(TMoveState::Done) + Count(TMoveState::HalfMoved);
+  const auto Open = Count(TMoveState::NotDone) + Count(TMoveState::Blocked) + Count(TMoveState::HalfMoved);
+  if (Started == 0 || Open == 0)
     return {};
   // A removal cannot be taken back: an undo's shot always goes forward.
   const bool Forwards =
-      States[0] == TMoveState::Done ||
+      States[0] == TMoveState::Done || States[0] == TMoveState::HalfMoved ||
       std::any_of(Shot.begin(), Shot.end(), [](const TJournalMove& M) { return M.Op == TJournalOp::Remove; });
   TRepairResult R;
   if (Forwards && Finish(Shot, States, R.Reason))
     return {TShotRepair::Finished, {}};
   std::string BackReason;
-  if (RollBack(Shot, BackReason))
+  if (RollBack(Shot, States, BackReason))
     return {TShotRepair::RolledBack, {}};
   return {TShotRepair::Stuck, R.Reason.empty() ? BackReason : R.Reason + "; " + BackReason};
 }
@@ -152,6 +183,14 @@ void Report(const TJournalShot& Shot, const TRepairResult& R) {
   }
 }
 
+// A move across file systems writes a copy first: the kill may have left
+// it unfinished in the target folder.
+void SweepTargets(const TJournalShot& Shot) {
+  for (const TJournalMove& M : Shot)
+    if (M.Op != TJournalOp::Remove)
+      SweepStaleCopies(M.NewName);
+}
+
 void RecoverJournal(const std::string& Name) {
   rtl::TAppendFile File;
   std::string Why;
@@ -175,9 +214,13 @@ void RecoverJournal(const std::string& Name) {
       if (std::all_of(Shot.begin(), Shot.end(), [](const TJournalMove& M) { return M.Done; }))
         continue;
       Report(Shot, RepairShot(Shot));
+      SweepTargets(Shot);
       for (size_t I = 0; I < Shot.size(); ++I)
-        if (Shot[I].Done)
-          AppendDone(Lines, I, Back);
+        if (Shot[I].Done) {
+          const std::optional<rtl::TFileId> Made =
+              Shot[I].Op == TJournalOp::Remove ? std::nullopt : rtl::IdentityOf(Shot[I].NewName);
+          AppendDone(Lines, I, Back, Made ? &*Made : nullptr);
+        }
     }
   }
   File.Append(Lines + "end\n", Why);

@@ -7,6 +7,7 @@
 #include "RunState.h"
 #include "Settings.h"
 #include "rtl/Console.h"
+#include "rtl/FileIdentity.h"
 #include "rtl/FileNames.h"
 #include "rtl/FileSystem.h"
 
@@ -27,30 +28,89 @@ std::string RenameBackText(const TJournalMove& M) {
 }
 std::string RemoveText(const TJournalMove& M) { return "remove the copy " + RelativeName(M.OldName); }
 
-// The move that takes back M, or nothing when it needs none.
-std::optional<TJournalMove> Reversal(const TJournalMove& M) {
+// The move that takes back a done move, with what it may act on: the file
+// the run made, and for a copy the original that must still hold its bytes.
+struct TReversal {
+  TJournalMove Move;
+  std::optional<rtl::TFileId> Made;
+  std::string Original;
+};
+
+std::optional<TReversal> Reversal(const TJournalMove& M) {
   if (!M.Done || M.Op == TJournalOp::Remove)
     return std::nullopt;
   if (M.Op == TJournalOp::Copy)
-    return TJournalMove{TJournalOp::Remove, M.NewName, {}, M.Stamp, false};
-  return TJournalMove{TJournalOp::Rename, M.NewName, M.OldName, {}, false};
+    return TReversal{{TJournalOp::Remove, M.NewName, {}, M.Made ? M.Made->Stamp : M.Stamp, false, M.Made},
+                     M.Made,
+                     M.OldName};
+  return TReversal{{TJournalOp::Rename, M.NewName, M.OldName, {}, false, std::nullopt}, M.Made, {}};
+}
+
+// Why Name is not the file the run made, or empty when it is. A renamed
+// file is the same file however it was edited since; a copy to remove must
+// also be as it was made. Journals of older runs recorded only a copy's
+// original stamp.
+std::string NotMade(const TReversal& R) {
+  const std::optional<rtl::TFileId> Now = rtl::IdentityOf(R.Move.OldName);
+  if (!R.Made) {
+    const bool Unchanged = R.Move.Op != TJournalOp::Remove || rtl::StampOf(R.Move.OldName) == R.Move.Stamp;
+    return Unchanged ? std::string() : "it changed since it was copied";
+  }
+  if (!Now || Now->Device != R.Made->Device || Now->Number != R.Made->Number)
+    return "it is not the file this run made";
+  if (R.Move.Op == TJournalOp::Remove && Now->Stamp != R.Made->Stamp)
+    return "it changed since it was copied";
+  return {};
+}
+
+// A walk that stays in the tree the run saw: no folder on the way was
+// swapped for a link since.
+bool InRunTree(const TReversal& R, const std::string& Folder) {
+  for (const std::string* N : {&R.Move.OldName, &R.Move.NewName, &R.Original})
+    if (!N->empty() && !rtl::NoLinkOnTheWay(Folder, *N))
+      return false;
+  return true;
+}
+
+// A copy is removed only while its original still holds the same bytes:
+// once the card is wiped, the copy is the photo.
+bool OriginalStays(const TReversal& R, TFileOps& Ops) {
+  if (Ops.Taken(R.Original) && SameBytes(R.Original, R.Move.OldName))
+    return true;
+  ++RunState.Failures;
+  rtl::WriteLine({"Kept the copy ", RelativeName(R.Move.OldName), ": its original ", RelativeName(R.Original),
+                  " is gone or changed, and the copy may be the only one left"});
+  return false;
 }
 
 // Whether R can be carried out; reports why not. A move already taken
 // back is passed over without a word.
-bool CanUndo(const TJournalMove& R, TFileOps& Ops) {
-  const bool Present = Ops.Taken(R.OldName);
-  if (R.Op == TJournalOp::Remove) {
-    if (Present && rtl::StampOf(R.OldName) != R.Stamp)
-      ReportUndoFailure(RemoveText(R), "it changed since it was copied");
-    return Present && rtl::StampOf(R.OldName) == R.Stamp;
+bool CanUndo(const TReversal& R, const std::string& Folder, TFileOps& Ops) {
+  const TJournalMove& M = R.Move;
+  const bool Remove = M.Op == TJournalOp::Remove;
+  const std::string What = Remove ? RemoveText(M) : RenameBackText(M);
+  if (!InRunTree(R, Folder)) {
+    ReportUndoFailure(What, "a folder on its way is now a link");
+    return false;
   }
-  const bool Back = Ops.Taken(R.NewName);
-  if (!Present && !Back)
-    ReportUndoFailure(RenameBackText(R), "it is gone");
-  else if (Present && Back)
-    ReportUndoFailure(RenameBackText(R), "the name is taken");
-  return Present && !Back;
+  const bool Present = Ops.Taken(M.OldName);
+  const bool Back = !Remove && Ops.Taken(M.NewName);
+  if (!Present && (Remove || !Back)) {
+    if (!Remove)
+      ReportUndoFailure(What, "it is gone");
+    return false;
+  }
+  if (Present && Back) {
+    ReportUndoFailure(What, "the name is taken");
+    return false;
+  }
+  if (!Present)
+    return false;
+  if (const std::string Why = NotMade(R); !Why.empty()) {
+    ReportUndoFailure(What, Why);
+    return false;
+  }
+  return !Remove || OriginalStays(R, Ops);
 }
 
 void Carry(const TJournalMove& R, TFileOps& Ops) {
@@ -63,17 +123,19 @@ void Carry(const TJournalMove& R, TFileOps& Ops) {
     return;
   }
   ++RunState.FileCount;
+  if (Settings.Quiet)
+    return;
   if (Remove)
-    rtl::WriteLine({"Removed ", RelativeName(R.OldName)});
+    rtl::WriteLine({Settings.DryRun ? "Would remove " : "Removed ", RelativeName(R.OldName)});
   else
     rtl::WriteLine({RelativeName(R.OldName), " -> ", RelativeName(R.NewName)});
 }
 
-void UndoShot(const TJournalShot& Shot, TFileOps& Ops) {
+void UndoShot(const TJournalShot& Shot, const std::string& Folder, TFileOps& Ops) {
   TJournalShot Moves;
   for (const TJournalMove& M : Shot)
-    if (std::optional<TJournalMove> R = Reversal(M); R && CanUndo(*R, Ops))
-      Moves.push_back(std::move(*R));
+    if (std::optional<TReversal> R = Reversal(M); R && CanUndo(*R, Folder, Ops))
+      Moves.push_back(std::move(R->Move));
   if (Moves.empty())
     return;
   Ops.BeginUndoShot(Moves);
@@ -132,7 +194,7 @@ void RunUndo() {
   TFileOps& Ops = RunFileOps();
   for (auto Shot = Record->Shots.rbegin(); Shot != Record->Shots.rend(); ++Shot) {
     StopIfInterrupted();
-    UndoShot(*Shot, Ops);
+    UndoShot(*Shot, Record->Folder, Ops);
   }
   if (!Settings.DryRun)
     MarkUndone(Name);

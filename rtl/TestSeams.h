@@ -17,4 +17,13 @@ inline bool NoUnnamedTempFile = false;
 // Called with the hidden temporary name once the copy has created it.
 inline void (*AfterTempNamed)(const std::string& TempName) = nullptr;
 
+// Called after each step that changes the disk (a rename, link, removal,
+// a copy given its name, a folder made, a journal write), so that a test
+// build can stop the run after any one of them.
+inline void (*AfterStep)() = nullptr;
+inline void StepDone() {
+  if (AfterStep != nullptr)
+    AfterStep();
+}
+
 } // namespace rtl::seam

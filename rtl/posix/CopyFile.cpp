@@ -392,8 +392,10 @@ TFileOpResult PublishStaged(TStagedCopy& Copy, const std::string& NewName) {
   }
   TFileOpResult R = C.Temp.Publish(NewName);
   C.Published = R.Status == TFileOpStatus::Done;
-  if (C.Published)
+  if (C.Published) {
     R.Warning = C.Warning;
+    seam::StepDone();
+  }
   return R;
 }
 

@@ -123,6 +123,8 @@ TFileOpResult MoveFile(const std::string& OldName, const std::string& NewName) {
   R = CopyFile(OldName, NewName);
   if (R.Status == TFileOpStatus::Done && ::unlink(OldName.c_str()) != 0)
     return {TFileOpStatus::Failed, "copied, but the original stays: " + ErrorText(errno)};
+  if (R.Status == TFileOpStatus::Done)
+    seam::StepDone();
   return R;
 }
 

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <set>
+#include <sys/file.h>
 #include <unistd.h>
 #include <utility>
 
@@ -84,6 +85,7 @@ void NoteUnguarded(const std::string& NewName) {
 TFileOpResult LinkAndUnlink(const std::string& OldName, const std::string& NewName) {
   if (seam::Link(OldName.c_str(), NewName.c_str()) != 0)
     return IsLinkRefused(errno) ? RenameCheckedJustBefore(OldName, NewName) : Failure(errno);
+  seam::StepDone();
   if (::unlink(OldName.c_str()) != 0) {
     const int Error = errno;
     ::unlink(NewName.c_str());
@@ -94,8 +96,29 @@ TFileOpResult LinkAndUnlink(const std::string& OldName, const std::string& NewNa
 
 } // namespace
 
+namespace {
+
+// Holds an exclusive lock on a folder while it lives: runs of this program
+// that check a name and then take it in one folder do so one at a time.
+// Where the folder cannot be locked the check goes on without it.
+class TFolderLock {
+public:
+  explicit TFolderLock(const std::string& Folder)
+      : Fd(::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY)) {
+    if (Fd.GetFd() >= 0)
+      while (::flock(Fd.GetFd(), LOCK_EX) != 0 && errno == EINTR) {
+      }
+  }
+
+private:
+  TFd Fd; // closing it drops the lock
+};
+
+} // namespace
+
 TFileOpResult RenameCheckedJustBefore(const std::string& OldName, const std::string& NewName) {
   NoteUnguarded(NewName);
+  const TFolderLock Lock(FolderOf(NewName));
   struct stat St {};
   if (::lstat(NewName.c_str(), &St) == 0)
     return Failure(EEXIST);
@@ -149,7 +172,10 @@ TFileOpResult RenameNoReplace(const std::string& OldName, const std::string& New
 TFileOpResult RenameFile(const std::string& OldName, const std::string& NewName) {
   if (seam::BeforeFileOp != nullptr)
     seam::BeforeFileOp(NewName);
-  return posix::RenameNoReplace(OldName, NewName);
+  TFileOpResult R = posix::RenameNoReplace(OldName, NewName);
+  if (R.Status == TFileOpStatus::Done)
+    seam::StepDone();
+  return R;
 }
 
 std::vector<std::string> TakeUnguardedFolders() {

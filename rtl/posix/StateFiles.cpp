@@ -2,6 +2,7 @@
 #include "../StateFiles.h"
 #include "../FileNames.h"
 #include "../FileSystem.h"
+#include "../TestSeams.h"
 #include "ErrorText.h"
 
 #include <cerrno>
@@ -49,9 +50,13 @@ bool MakeFoldersWithMode(const std::string& Dir, mode_t Mode, std::string& Reaso
     return true; // every run but the first
   for (size_t At = Dir.find('/', 1);; At = Dir.find('/', At + 1)) {
     const std::string Part = Dir.substr(0, At);
-    if (!Part.empty() && ::mkdir(Part.c_str(), Mode) != 0 && errno != EEXIST) {
-      Reason = ErrorText(errno);
-      return false;
+    if (!Part.empty() && ::mkdir(Part.c_str(), Mode) != 0) {
+      if (errno != EEXIST) {
+        Reason = ErrorText(errno);
+        return false;
+      }
+    } else if (!Part.empty()) {
+      seam::StepDone();
     }
     if (At == std::string::npos)
       break;
@@ -105,6 +110,7 @@ bool TAppendFile::Append(std::string_view Bytes, std::string& Reason) {
     }
     Bytes.remove_prefix(static_cast<size_t>(N));
   }
+  seam::StepDone();
   return true;
 }
 
@@ -115,8 +121,10 @@ void TAppendFile::Close() noexcept {
 }
 
 bool RemoveFile(const std::string& Name, std::string& Reason) {
-  if (::unlink(Name.c_str()) == 0)
+  if (::unlink(Name.c_str()) == 0) {
+    seam::StepDone();
     return true;
+  }
   Reason = ErrorText(errno);
   return false;
 }

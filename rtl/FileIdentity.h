@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+// What tells the very file a run made from one put under its name later,
+// and walks that stay in the tree a run saw.
+#pragma once
+
+#include "StateFiles.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace rtl {
+
+// A file as the file system knows it: its device and number, and its size
+// and modification time as that file system keeps them (seconds on FAT,
+// 10 ms on exFAT, 100 ns on NTFS), read back, never assumed.
+struct TFileId {
+  uint64_t Device = 0;
+  uint64_t Number = 0;
+  TFileStamp Stamp;
+  bool operator==(const TFileId&) const = default;
+};
+
+// The identity of the regular file Name, a link not followed; nothing when
+// there is none.
+std::optional<TFileId> IdentityOf(const std::string& Name);
+
+// Whether Folder and every folder below it on the way to Name are real
+// folders, none a link: a walk from Folder to Name enters no other tree.
+// Name itself is not looked at.
+bool NoLinkOnTheWay(const std::string& Folder, const std::string& Name);
+
+} // namespace rtl

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: MIT
+#include "../FileIdentity.h"
+#include "../FileNames.h"
+#include "Utf8.h"
+#include "Win32Api.h"
+
+namespace rtl {
+
+namespace {
+
+// Closes a handle on every path out of a scope.
+class THandle {
+public:
+  explicit THandle(HANDLE AHandle) noexcept : Handle(AHandle) {}
+  ~THandle() {
+    if (Handle != INVALID_HANDLE_VALUE)
+      ::CloseHandle(Handle);
+  }
+  THandle(const THandle&) = delete;
+  THandle& operator=(const THandle&) = delete;
+  HANDLE Get() const noexcept { return Handle; }
+
+private:
+  HANDLE Handle;
+};
+
+uint64_t Wide(DWORD High, DWORD Low) { return (static_cast<uint64_t>(High) << 32) | Low; }
+
+} // namespace
+
+std::optional<TFileId> IdentityOf(const std::string& Name) {
+  const THandle H(::CreateFileW(
+      WideText(Name).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  BY_HANDLE_FILE_INFORMATION Info{};
+  if (H.Get() == INVALID_HANDLE_VALUE || !::GetFileInformationByHandle(H.Get(), &Info) ||
+      (Info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+    return std::nullopt;
+  return TFileId{Info.dwVolumeSerialNumber, Wide(Info.nFileIndexHigh, Info.nFileIndexLow),
+                 TFileStamp{static_cast<int64_t>(Wide(Info.nFileSizeHigh, Info.nFileSizeLow)),
+                            static_cast<int64_t>(Wide(Info.ftLastWriteTime.dwHighDateTime,
+                                                      Info.ftLastWriteTime.dwLowDateTime))}};
+}
+
+namespace {
+
+bool IsRealFolder(const std::string& Name) {
+  const DWORD A = ::GetFileAttributesW(WideText(Name).c_str());
+  return A != INVALID_FILE_ATTRIBUTES && (A & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+         (A & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+}
+
+} // namespace
+
+bool NoLinkOnTheWay(const std::string& Folder, const std::string& Name) {
+  const std::string Prefix = JoinPath(Folder, "");
+  if (!IsRealFolder(Folder) || !SameFileName(Name.substr(0, Prefix.size()), Prefix))
+    return false;
+  for (size_t At = Name.find(PathDelim, Prefix.size()); At != std::string::npos;
+       At = Name.find(PathDelim, At + 1))
+    if (!IsRealFolder(Name.substr(0, At)))
+      return false;
+  return true;
+}
+
+} // namespace rtl

@@ -1,0 +1,199 @@
+// SPDX-License-Identifier: MIT
+// Runs killed right after each step that changes the disk, walked over
+// every step of a small tree, the same way each time: then the same
+// command again, then --undo until no run is left. After the kill no
+// photo's bytes are lost; after the second run the tree is what one
+// uninterrupted run makes of it (every photo once, every shot whole, no
+// unfinished copy); after the undo it is the tree the first run started
+// from, name for name and byte for byte.
+#include "AppTestTree.h"
+#include "ExifFixture.h"
+#include "ScratchState.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using apptest::TTree;
+namespace fs = std::filesystem;
+using TFiles = std::map<std::string, std::string>;
+
+// Three shots of their own dates: a photo with both kinds of sidecar, a
+// photo alone, a photo with one sidecar; and a file of no shot.
+void BuildShots(const TTree& T, const std::string& Sub) {
+  const std::string Dir = Sub.empty() ? "" : Sub + "/";
+  T.Put(Dir + "p1.jpg", fixture::JpegWithDateTime("2001:10:05 12:34:56"));
+  T.Put(Dir + "p1.xmp", "<p1/>");
+  T.Put(Dir + "p1.jpg.xmp", "<p1.jpg/>");
+  T.Put(Dir + "p2.jpg", fixture::JpegWithDateTime("2002:02:02 02:02:02"));
+  T.Put(Dir + "p3.jpg", fixture::JpegWithDateTime("2003:03:03 03:03:03"));
+  T.Put(Dir + "p3.xmp", "<p3/>");
+  T.Put(Dir + "notes.txt", "not a photo");
+}
+
+// A folder on another file system than the scratch trees (tmpfs under
+// /dev/shm), or none.
+class TOtherFolder {
+public:
+  TOtherFolder() {
+    struct stat Here {};
+    struct stat There {};
+    if (::stat(fs::temp_directory_path().c_str(), &Here) != 0 || ::stat("/dev/shm", &There) != 0 ||
+        Here.st_dev == There.st_dev || ::access("/dev/shm", W_OK) != 0)
+      return;
+    FPath = fs::path("/dev/shm") /
+            ("snapstamp-kill-" + std::to_string(::getpid()) + "-" + std::to_string(++Count));
+    fs::create_directories(FPath);
+  }
+  ~TOtherFolder() {
+    std::error_code Ec;
+    if (!FPath.empty())
+      fs::remove_all(FPath, Ec);
+  }
+  TOtherFolder(const TOtherFolder&) = delete;
+  TOtherFolder& operator=(const TOtherFolder&) = delete;
+  const fs::path& Path() const noexcept { return FPath; }
+
+private:
+  fs::path FPath;
+  static inline int Count = 0;
+};
+
+// Every file below the tree and the other folder, by name, with its bytes;
+// the other folder's under "other/".
+TFiles Snapshot(const TTree& T, const fs::path& Other) {
+  TFiles R;
+  for (const std::string& E : T.Entries())
+    if (E.back() != '/')
+      R[E] = T.Read(E);
+  if (!Other.empty())
+    for (auto It = fs::recursive_directory_iterator(Other); It != fs::recursive_directory_iterator(); ++It)
+      if (It->is_regular_file())
+        R["other/" + It->path().lexically_relative(Other).generic_string()] = TTree::ReadFile(It->path());
+  return R;
+}
+
+// The names whose bytes differ between A and B, or that only one has.
+std::string Differences(const TFiles& A, const TFiles& B) {
+  std::string R;
+  for (const auto& [Name, Bytes] : A)
+    if (const auto It = B.find(Name); It == B.end() || It->second != Bytes)
+      R += " " + Name + (It == B.end() ? " (only before)" : " (other bytes)");
+  for (const auto& [Name, Bytes] : B)
+    if (!A.contains(Name))
+      R += " " + Name + " (only after)";
+  return R;
+}
+
+std::multiset<std::string> Bytes(const TFiles& Files) {
+  std::multiset<std::string> R;
+  for (const auto& [Name, B] : Files)
+    R.insert(B);
+  return R;
+}
+
+struct TKillCase {
+  const char* Label;
+  std::vector<std::string> Args; // "@OTHER" stands for the other folder
+  bool Copy = false;
+  bool Other = false;
+  const char* Exe = SNAPSTAMP_KILL_EXE;
+};
+
+std::vector<std::string> ArgsFor(const TKillCase& C, const fs::path& Other) {
+  std::vector<std::string> R = C.Args;
+  for (std::string& A : R)
+    if (const size_t At = A.find("@OTHER"); At != std::string::npos)
+      A.replace(At, 6, Other.string());
+  return R;
+}
+
+// Runs the killing build with N: true when the kill came.
+bool RunKilledAfter(const TKillCase& C, const TTree& T, const std::vector<std::string>& Args, int N) {
+  std::vector<std::string> Sh{
+      "-c", "SNAPSTAMP_KILL_AFTER=" + std::to_string(N) + " \"$0\" \"$@\" >/dev/null; echo \"status $?\"",
+      C.Exe};
+  Sh.insert(Sh.end(), Args.begin(), Args.end());
+  const runner::TRunResult R = runner::RunProgram("/bin/sh", Sh, T.Path());
+  EXPECT_TRUE(R.Out == "status 137\n" || R.Out == "status 0\n") << C.Label << ", step " << N << ": " << R.Out;
+  return R.Out == "status 137\n";
+}
+
+// What one uninterrupted run makes of the tree.
+TFiles Reference(const TKillCase& C) {
+  const TTree T;
+  const TOtherFolder Other;
+  BuildShots(T, "");
+  EXPECT_EQ(T.Run(ArgsFor(C, Other.Path())).ExitStatus, 0) << C.Label;
+  return Snapshot(T, Other.Path());
+}
+
+// Undoes every run of the tree, the newest first.
+void UndoAll(const TTree& T, const std::string& Label) {
+  for (int Run = 0; Run < 4; ++Run) {
+    const runner::TRunResult R = runner::RunProgram(SNAPSTAMP_EXE, {"--undo"}, T.Path());
+    if (R.Out.find("no finished run") != std::string::npos)
+      return;
+    EXPECT_EQ(R.ExitStatus, 0) << Label << "\n" << R.Out;
+  }
+  ADD_FAILURE() << Label << ": runs left to undo";
+}
+
+// Kills the case's run after each of its steps in turn; returns how many
+// runs were killed.
+int WalkKills(const TKillCase& C) {
+  const TFiles Expected = Reference(C);
+  int Killed = 0;
+  for (int N = 1; N < 400; ++N) {
+    const TTree State;
+    const apptest::TOwnStateFolder OwnState(State.Path());
+    const TTree T;
+    const TOtherFolder Other;
+    if (C.Other && Other.Path().empty())
+      return Killed;
+    BuildShots(T, "");
+    const TFiles Before = Snapshot(T, Other.Path());
+    const std::vector<std::string> Args = ArgsFor(C, Other.Path());
+    const std::string Label = std::string(C.Label) + ", killed after step " + std::to_string(N);
+    if (!RunKilledAfter(C, T, Args, N))
+      return Killed;
+    ++Killed;
+    const std::multiset<std::string> Kept = Bytes(Snapshot(T, Other.Path()));
+    for (const auto& [Name, B] : Before)
+      EXPECT_TRUE(Kept.contains(B)) << Label << ": the bytes of " << Name << " are lost";
+    const runner::TRunResult Again = T.Run(Args);
+    EXPECT_EQ(Again.ExitStatus, 0) << Label << "\n" << Again.Out;
+    EXPECT_EQ(Differences(Expected, Snapshot(T, Other.Path())), "") << Label << "\n" << Again.Out;
+    UndoAll(T, Label);
+    EXPECT_EQ(Differences(Before, Snapshot(T, Other.Path())), "") << Label << ": the undo is not exact";
+  }
+  ADD_FAILURE() << C.Label << ": the run never ended";
+  return Killed;
+}
+
+TEST(KillAtEveryStep, RunsAreWholeAfterTheSameCommandAndUndoExact) {
+  const TKillCase Cases[] = {
+      {"rename in place", {"*.jpg"}},
+      {"copy in place", {"/c", "*.jpg"}, true},
+      {"move into dated folders", {"--into=out/%Y", "*.jpg"}},
+      {"move onto another file system", {"--into=@OTHER/%Y", "*.jpg"}, false, true},
+      {"copy onto another file system", {"/c", "--into=@OTHER/%Y", "*.jpg"}, true, true},
+      {"rename on a bare file system", {"*.jpg"}, false, false, SNAPSTAMP_KILL_BARE_FS_EXE},
+      {"copy on a bare file system", {"/c", "*.jpg"}, true, false, SNAPSTAMP_KILL_BARE_FS_EXE},
+      {"move on a bare file system", {"--into=out/%Y", "*.jpg"}, false, false, SNAPSTAMP_KILL_BARE_FS_EXE},
+  };
+  for (const TKillCase& C : Cases) {
+    const int Killed = WalkKills(C);
+    RecordProperty(std::string("Killed ") + C.Label, Killed);
+    if (!C.Other) {
+      EXPECT_GT(Killed, 3) << C.Label << ": the run has too few steps to be walked";
+    }
+  }
+}
+
+} // namespace
