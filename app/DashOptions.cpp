@@ -2,6 +2,7 @@
 #include "DashOptions.h"
 
 #include "Options.h"
+#include "Settings.h"
 
 #include "rtl/CommandLineRules.h"
 #include "rtl/Console.h"
@@ -113,8 +114,9 @@ std::optional<TExitStatus> TakeDashOptions(std::vector<std::string>& Args) {
     if (const auto Status = Long ? TakeLong(Args, I, Taken) : TakeShort(Args, I, Taken))
       return Status;
   }
-  // "snapstamp -t IMG.JPG": the value took the only name there was.
-  if (!Taken.Spelling.empty() && !HasFileArgument(Rest))
+  // "snapstamp -t IMG.JPG": the value took the only name there was. An
+  // undo takes no file: "-C card --undo" is whole.
+  if (!Taken.Spelling.empty() && !HasFileArgument(Rest) && !Settings.Undo)
     return Refuse("option " + Quoted(Taken.Spelling) + " took " + Quoted(Taken.Value) +
                   " as its value, and no file is left");
   Args = std::move(Rest);

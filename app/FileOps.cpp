@@ -78,10 +78,39 @@ protected:
   }
 };
 
-// A run "--into" another folder makes its folders as it goes.
-rtl::TFileOpResult MakeFoldersFor(const std::string& NewName) {
+// The folder part of Name, without its last separator unless it is a root.
+std::string FolderPart(std::string_view Name) {
+  std::string Dir(rtl::ExtractFilePath(Name));
+  if (Dir.size() > rtl::RootOf(Dir).size() && Dir.back() == rtl::PathDelim)
+    Dir.pop_back();
+  return Dir;
+}
+
+// The folders missing on the way to Dir, the outermost first.
+std::vector<std::string> MissingFolders(std::string Dir) {
+  std::vector<std::string> R;
+  while (!Dir.empty() && !rtl::EntryExists(Dir)) {
+    R.push_back(Dir);
+    std::string Parent = FolderPart(Dir);
+    if (Parent.size() >= Dir.size())
+      break;
+    Dir = std::move(Parent);
+  }
+  std::reverse(R.begin(), R.end());
+  return R;
+}
+
+// A run "--into" another folder makes its folders as it goes; Made hears
+// of those it is about to make.
+template <typename TFn> rtl::TFileOpResult MakeFoldersFor(const std::string& NewName, TFn&& Made) {
+  if (Settings.IntoTokens.empty())
+    return {};
+  const std::string Dir = FolderPart(NewName);
+  if (rtl::EntryExists(Dir))
+    return {};
+  Made(MissingFolders(Dir));
   std::string Reason;
-  if (Settings.IntoTokens.empty() || rtl::MakeFolders(std::string(rtl::ExtractFilePath(NewName)), Reason))
+  if (rtl::MakeFolders(Dir, Reason))
     return {};
   return {rtl::TFileOpStatus::Failed, Reason};
 }
@@ -133,7 +162,10 @@ public:
     return InSteps({OldName, NewName}, true);
   }
   rtl::TFileOpResult Prepare(const TMove& Move) override {
-    rtl::TFileOpResult R = MakeFoldersFor(Move.NewName);
+    rtl::TFileOpResult R = MakeFoldersFor(Move.NewName, [this](const std::vector<std::string>& Folders) {
+      if (Journal)
+        Journal->MakingFolders(Folders);
+    });
     // A move across file systems copies too, and may have left one unfinished.
     if (R.Status == rtl::TFileOpStatus::Done && (Settings.CopyMode || !Settings.IntoTokens.empty()))
       SweepStaleCopies(Move.NewName);

@@ -196,6 +196,21 @@ void TJournal::Carried(const std::string& OldName, const std::string& NewName) {
   }
 }
 
+void TJournal::MakingFolders(const std::vector<std::string>& Folders) {
+  if (!File.IsOpen())
+    return;
+  std::string Text;
+  for (const std::string& F : Folders)
+    if (F.starts_with(FolderPrefix) && StaysInside(std::string_view(F).substr(FolderPrefix.size())))
+      AppendFolder(Text, std::string_view(F).substr(FolderPrefix.size()));
+  // Held lines of copies go with them: a folder is made seldom, and one
+  // made before it is on record would outlive an undo.
+  Pending.append(Text);
+  Write(Pending);
+  Pending.clear();
+  Held = false;
+}
+
 void TJournal::End() {
   if (!File.IsOpen())
     return;

@@ -50,6 +50,9 @@ public:
   // is done, and NewName (when given) holds the file it made. Only the last
   // MaxShotsInFlight shots are looked at.
   void Carried(const std::string& OldName, const std::string& NewName);
+  // The run is about to make Folders, the outermost first, for a move of
+  // the last shot begun: written at once, with what is held.
+  void MakingFolders(const std::vector<std::string>& Folders);
   // Called before the run's shots move to a journal of their own (a shot
   // outside this one's folder), so that every shot still under way is
   // seen through and marked in the journal that holds it.

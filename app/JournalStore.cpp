@@ -14,7 +14,7 @@ namespace app {
 
 namespace {
 
-constexpr std::string_view JournalExt = ".journal";
+constexpr std::string_view JournalExt = JournalExtension;
 // A journal of a million moves takes some 150 MB; anything larger is no
 // journal, and reading it could take more memory than the run has.
 constexpr int64_t LargestJournal = int64_t{256} << 20;
@@ -72,6 +72,12 @@ std::string NewJournalName(const std::string& Folder) {
 std::vector<std::string> JournalsOf(const std::string& Folder) {
   std::vector<std::string> R =
       ListJournals(JournalFolder(), "-" + FolderHash(Folder) + std::string(JournalExt));
+  std::reverse(R.begin(), R.end());
+  return R;
+}
+
+std::vector<std::string> AllJournals() {
+  std::vector<std::string> R = ListJournals(JournalFolder(), JournalExt);
   std::reverse(R.begin(), R.end());
   return R;
 }

@@ -25,6 +25,11 @@ std::string NewJournalName(const std::string& Folder);
 
 // The journals of Folder, newest first, with their folder part.
 std::vector<std::string> JournalsOf(const std::string& Folder);
+// Every journal of the state folder, newest first, with its folder part.
+std::vector<std::string> AllJournals();
+
+// How a journal's file name ends.
+inline constexpr std::string_view JournalExtension = ".journal";
 
 // A journal read whole (its size capped): nothing, with Why, when it
 // cannot be read or is no journal of its own folder.

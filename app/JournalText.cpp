@@ -160,6 +160,8 @@ private:
       (F[0] == "end" ? Record.Ended : Record.Undone) = true;
       return true;
     }
+    if (F.size() == 2 && F[0] == "dir")
+      return FolderMade(F[1]);
     if ((F.size() == 2 || F.size() == 3 || F.size() == 7) && F[0] == "done")
       return DoneMark(F, F.size() >= 3 ? F[2] : "0");
     return Move(F);
@@ -190,6 +192,13 @@ private:
       return false;
     M.Made = rtl::TFileId{static_cast<uint64_t>(*Dev), static_cast<uint64_t>(*Ino), {*Size, *Time}};
     return true;
+  }
+
+  bool FolderMade(std::string_view Field) {
+    std::optional<std::string> Name = InsideName(Field);
+    if (Name)
+      Record.Folders.push_back(std::move(*Name));
+    return Name.has_value();
   }
 
   std::optional<std::string> InsideName(std::string_view Field) {
@@ -275,6 +284,12 @@ void AppendDone(std::string& Out, size_t Index, size_t Back, const rtl::TFileId*
     for (const uint64_t V : {static_cast<uint64_t>(Made->Stamp.Size),
                              static_cast<uint64_t>(Made->Stamp.ModTime), Made->Device, Made->Number})
       Out.append("\t").append(std::to_string(static_cast<int64_t>(V)));
+  Out.append("\n");
+}
+
+void AppendFolder(std::string& Out, std::string_view Rel) {
+  Out.append("dir\t");
+  AppendEscaped(Out, Rel);
   Out.append("\n");
 }
 

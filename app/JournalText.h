@@ -18,6 +18,8 @@
 //                                 the same, with what the file under the new
 //                                 name was once the move was done: an undo
 //                                 acts only on that very file
+//   dir<TAB>DIR                   the run made the folder DIR (before its first
+//                                 move into it); an undo removes it once empty
 //   end                           the run is over
 //   undone                        a later --undo reverted the run
 //
@@ -59,6 +61,7 @@ struct TJournalRecord {
   std::string Start;
   TRunKind Kind = TRunKind::Rename;
   std::vector<TJournalShot> Shots;
+  std::vector<std::string> Folders; // made by the run, in the order made
   bool Ended = false;
   bool Undone = false;
 };
@@ -75,6 +78,9 @@ void AppendShot(std::string& Out, const TJournalShot& Shot);
 // Move Index of the shot Back shots before the last one is done, and made
 // the file Made.
 void AppendDone(std::string& Out, size_t Index, size_t Back = 0, const rtl::TFileId* Made = nullptr);
+
+// The run made the folder Rel.
+void AppendFolder(std::string& Out, std::string_view Rel);
 
 // Whether Rel names an entry below a folder: parts neither empty, "." nor
 // "..", and none holding a separator or a drive colon.

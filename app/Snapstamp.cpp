@@ -28,7 +28,9 @@ TExitStatus Run(const std::vector<std::string>& Args) {
   app::ResetSettings(rtl::GetCurrentDir());
   if (const auto Status = app::ParseCommandLine(Args))
     return *Status;
-  app::RunFileOps().BeginRun();
+  // A list of the runs to undo changes nothing, not even by recovery.
+  if (!app::Settings.Undo || app::Settings.UndoJournal != app::UndoListWord)
+    app::RunFileOps().BeginRun();
   if (app::Settings.Undo)
     app::RunUndo();
   else if (!app::Settings.FileList.empty())

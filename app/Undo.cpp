@@ -2,6 +2,7 @@
 #include "Undo.h"
 
 #include "FileOps.h"
+#include "Journal.h"
 #include "JournalStore.h"
 #include "ProcessFile.h"
 #include "RunState.h"
@@ -11,6 +12,7 @@
 #include "rtl/FileNames.h"
 #include "rtl/FileSystem.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -46,20 +48,20 @@ std::optional<TReversal> Reversal(const TJournalMove& M) {
   return TReversal{{TJournalOp::Rename, M.NewName, M.OldName, {}, false, std::nullopt}, M.Made, {}};
 }
 
-// Why Name is not the file the run made, or empty when it is. A renamed
-// file is the same file however it was edited since; a copy to remove must
-// also be as it was made. Journals of older runs recorded only a copy's
-// original stamp.
+// Why Name is not the file the run made, or empty when it is: the same
+// file, as it was made (a number alone is soon given to a new file).
+// Journals of older runs recorded only a copy's original stamp.
 std::string NotMade(const TReversal& R) {
   const std::optional<rtl::TFileId> Now = rtl::IdentityOf(R.Move.OldName);
   if (!R.Made) {
     const bool Unchanged = R.Move.Op != TJournalOp::Remove || rtl::StampOf(R.Move.OldName) == R.Move.Stamp;
     return Unchanged ? std::string() : "it changed since it was copied";
   }
-  if (!Now || Now->Device != R.Made->Device || Now->Number != R.Made->Number)
-    return "it is not the file this run made";
-  if (R.Move.Op == TJournalOp::Remove && Now->Stamp != R.Made->Stamp)
+  const bool Same = Now && Now->Device == R.Made->Device && Now->Number == R.Made->Number;
+  if (R.Move.Op == TJournalOp::Remove && Same && Now->Stamp != R.Made->Stamp)
     return "it changed since it was copied";
+  if (!Same || Now->Stamp != R.Made->Stamp)
+    return "it is not the file this run left there";
   return {};
 }
 
@@ -143,23 +145,49 @@ void UndoShot(const TJournalShot& Shot, const std::string& Folder, TFileOps& Ops
     Carry(R, Ops);
 }
 
-// The newest finished run of the start folder that is not undone yet.
+// A journal no running process holds: a run killed before its end line.
+bool Interrupted(const std::string& Name) {
+  rtl::TAppendFile File;
+  std::string Reason;
+  return File.Open(Name, Reason) == rtl::TAppendFile::TOpen::Opened;
+}
+
+// A preview meets an interrupted run before the recovery that the real
+// undo makes first: the moves done on disk are what that undo takes back.
+void AsRecovered(TJournalRecord& R) {
+  const size_t Count = R.Shots.size();
+  for (size_t Back = std::min(Count, MaxShotsInFlight); Back-- > 0;)
+    for (TJournalMove& M : R.Shots[Count - 1 - Back])
+      if (!M.Done && M.Op != TJournalOp::Remove)
+        M.Done = rtl::EntryExists(M.NewName) && !rtl::EntryExists(M.OldName);
+}
+
+// Whether an undo of the start folder takes the run of R: a finished run
+// not undone yet; in a preview also an interrupted one, as the real undo
+// closes it first.
+bool Undoable(const std::optional<TJournalRecord>& R, const std::string& Name) {
+  if (!R || R->Undone || R->Kind == TRunKind::Undo || !rtl::SameFileName(R->Start, Settings.StartDir))
+    return false;
+  return R->Ended || (Settings.DryRun && Interrupted(Name));
+}
+
+// The newest run of the start folder that an undo takes, or empty.
 std::string LastUndoable() {
   for (const std::string& Name : JournalsOf(Settings.StartDir)) {
     std::string Why;
-    const std::optional<TJournalRecord> R = ReadJournal(Name, Why);
-    if (R && R->Ended && !R->Undone && R->Kind != TRunKind::Undo &&
-        rtl::SameFileName(R->Start, Settings.StartDir))
+    if (Undoable(ReadJournal(Name, Why), Name))
       return Name;
   }
   return {};
 }
 
-// "--undo=FILE": a file, or the name of a journal in the state folder.
+// "--undo=FILE": a file, or the name of a journal in the state folder as
+// "--undo=list" shows it.
 std::string JournalNamed(const std::string& File) {
   if (rtl::FileExists(File) || rtl::HoldsPathSeparator(File))
     return File;
-  return rtl::JoinPath(JournalFolder(), File);
+  const std::string Name = File.ends_with(JournalExtension) ? File : File + std::string(JournalExtension);
+  return rtl::JoinPath(JournalFolder(), Name);
 }
 
 void MarkUndone(const std::string& Name) {
@@ -169,6 +197,21 @@ void MarkUndone(const std::string& Name) {
     ReportUndoFailure("mark the journal " + Name + " undone", Reason);
 }
 
+// The folders the run made go once the undo has emptied them, the
+// innermost first; a folder that holds anything else stays.
+void RemoveFoldersMade(const TJournalRecord& R) {
+  for (auto F = R.Folders.rbegin(); F != R.Folders.rend(); ++F) {
+    if (!rtl::NoLinkOnTheWay(R.Folder, *F))
+      continue;
+    if (Settings.DryRun) {
+      if (rtl::EntryExists(*F) && !Settings.Quiet)
+        rtl::WriteLine({"Would remove the folder ", RelativeName(*F), " once it is empty"});
+    } else if (rtl::RemoveEmptyFolder(*F) && !Settings.Quiet) {
+      rtl::WriteLine({"Removed the folder ", RelativeName(*F)});
+    }
+  }
+}
+
 void PrintRestored() {
   std::array<char, 96> Line{};
   std::snprintf(Line.data(), Line.size(), "%8d file(s) %s", static_cast<int>(RunState.FileCount),
@@ -176,26 +219,84 @@ void PrintRestored() {
   rtl::WriteLine(Line.data());
 }
 
-} // namespace
-
-void RunUndo() {
-  const std::string Name = Settings.UndoJournal.empty() ? LastUndoable() : JournalNamed(Settings.UndoJournal);
+// The journal an undo takes: named, or the newest of the start folder's.
+std::optional<TJournalRecord> ChosenJournal(std::string& Name) {
+  Name = Settings.UndoJournal.empty() ? LastUndoable() : JournalNamed(Settings.UndoJournal);
   if (Name.empty()) {
-    ReportUndoFailure("undo", "no finished run of this folder is left to undo");
-    return;
+    ReportUndoFailure("undo", "no finished run of " + Settings.StartDir +
+                                  " is left to undo (--undo=list shows the runs that can be undone)");
+    return std::nullopt;
   }
   std::string Why;
-  const std::optional<TJournalRecord> Record = ReadJournal(Name, Why);
-  if (!Record || Record->Kind == TRunKind::Undo) {
-    ReportUndoFailure("undo the run of journal " + Name, Record ? "it records an undo" : Why);
-    return;
+  std::optional<TJournalRecord> Record = ReadJournal(Name, Why);
+  if (Record && Record->Kind == TRunKind::Undo)
+    Why = "it records an undo";
+  else if (Record && !Record->Ended && !Settings.DryRun)
+    Why = "its run has not ended; a run in its folder " + Record->Start + " finishes it first";
+  if (!Why.empty() || !Record) {
+    ReportUndoFailure("undo the run of journal " + Name, Why);
+    return std::nullopt;
   }
-  rtl::WriteLine("Undoing the run of journal " + Name);
+  if (!Record->Ended)
+    AsRecovered(*Record);
+  return Record;
+}
+
+// "20261213T063000.123456789Z-..." as "2026-12-13 06:30:00 UTC".
+std::string WhenOf(std::string_view JournalFile) {
+  if (JournalFile.size() < 15 || JournalFile[8] != 'T')
+    return "?";
+  const auto Part = [&](size_t At, size_t Size) { return std::string(JournalFile.substr(At, Size)); };
+  return Part(0, 4) + "-" + Part(4, 2) + "-" + Part(6, 2) + " " + Part(9, 2) + ":" + Part(11, 2) + ":" +
+         Part(13, 2) + " UTC";
+}
+
+size_t MovesDone(const TJournalRecord& R) {
+  size_t N = 0;
+  for (const TJournalShot& Shot : R.Shots)
+    N += static_cast<size_t>(
+        std::count_if(Shot.begin(), Shot.end(), [](const TJournalMove& M) { return M.Done; }));
+  return N;
+}
+
+} // namespace
+
+void ListUndoableRuns() {
+  size_t Shown = 0;
+  for (const std::string& Name : AllJournals()) {
+    std::string Why;
+    const std::optional<TJournalRecord> R = ReadJournal(Name, Why);
+    if (!R || !R->Ended || R->Undone || R->Kind == TRunKind::Undo)
+      continue;
+    if (Shown++ == 0)
+      rtl::WriteLine("Runs that can be undone, newest first (undo one with --undo=RUN, from any folder):");
+    std::string_view File = rtl::ExtractFileName(Name);
+    File.remove_suffix(JournalExtension.size());
+    std::array<char, 32> Count{};
+    std::snprintf(Count.data(), Count.size(), "%8d file(s)", static_cast<int>(MovesDone(*R)));
+    rtl::WriteLine({File, "  ", WhenOf(File), "  ", R->Kind == TRunKind::Copy ? "copy  " : "rename",
+                    Count.data(), "  ", R->Start});
+  }
+  if (Shown == 0)
+    rtl::WriteLine("No run can be undone.");
+}
+
+void RunUndo() {
+  if (Settings.UndoJournal == UndoListWord)
+    return ListUndoableRuns();
+  std::string Name;
+  const std::optional<TJournalRecord> Record = ChosenJournal(Name);
+  if (!Record)
+    return;
+  if (!Settings.Quiet)
+    rtl::WriteLine((Settings.DryRun ? "Would undo the run of journal " : "Undoing the run of journal ") +
+                   Name);
   TFileOps& Ops = RunFileOps();
   for (auto Shot = Record->Shots.rbegin(); Shot != Record->Shots.rend(); ++Shot) {
     StopIfInterrupted();
     UndoShot(*Shot, Record->Folder, Ops);
   }
+  RemoveFoldersMade(*Record);
   if (!Settings.DryRun)
     MarkUndone(Name);
   PrintRestored();

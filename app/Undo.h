@@ -3,6 +3,8 @@
 // undone yet, or the run of a journal named on the command line.
 #pragma once
 
+#include <string_view>
+
 namespace app {
 
 // Renames go back to their old names, never replacing an entry; copies
@@ -11,5 +13,9 @@ namespace app {
 // undone; the journal is then marked undone. A dry run shows the same
 // lines and changes nothing.
 void RunUndo();
+
+// "--undo=list": the runs that can be undone, of any folder, newest first.
+inline constexpr std::string_view UndoListWord = "list";
+void ListUndoableRuns();
 
 } // namespace app

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// What tells the very file a run made from one put under its name later,
-// and walks that stay in the tree a run saw.
+// What an undo needs to act only on what its run made: what tells the very
+// file a run made from one put under its name later, walks that stay in
+// the tree the run saw, and the removal of a folder it made.
 #pragma once
 
 #include "StateFiles.h"
@@ -29,5 +30,9 @@ std::optional<TFileId> IdentityOf(const std::string& Name);
 // folders, none a link: a walk from Folder to Name enters no other tree.
 // Name itself is not looked at.
 bool NoLinkOnTheWay(const std::string& Folder, const std::string& Name);
+
+// Removes the folder Dir if it is empty (and no link); false when it is
+// not, or cannot be removed.
+bool RemoveEmptyFolder(const std::string& Dir);
 
 } // namespace rtl

@@ -22,10 +22,11 @@ namespace fs = std::filesystem;
 
 class TTree {
 public:
-  TTree() {
+  // A scratch folder in Parent, by default the system's temporary folder.
+  explicit TTree(const fs::path& Parent = fs::temp_directory_path()) {
     std::random_device Rd;
     for (int Try = 0; Try < 100 && FRoot.empty(); ++Try) {
-      const fs::path P = fs::temp_directory_path() / ("snapstamp-app-" + std::to_string(Rd()));
+      const fs::path P = Parent / ("snapstamp-app-" + std::to_string(Rd()));
       if (fs::create_directory(P))
         FRoot = fs::canonical(P); // the program sees the resolved name as its start directory
     }

@@ -6,6 +6,8 @@
 // copies two camera photos there.
 #include "AccessList.h"
 #include "AppTestTree.h"
+#include "ExifFixture.h"
+#include "KillWalk.h"
 #include "RunProgram.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +20,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <sys/xattr.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -98,6 +102,48 @@ TEST(StaleCopies, ARealCopyRunRemovesThoseOfAKilledRun) {
   R = RunBare(T, {"-c", "Canon_40D.jpg"});
   EXPECT_EQ(R.Out, "Removed 1 unfinished copy an interrupted run left in the current folder.\n" + Note);
   EXPECT_EQ(T.Entries(), (std::vector<std::string>{Canon, "Canon_40D.jpg"}));
+}
+
+// Two runs move photos of the same names and dates into one folder at
+// once, from folders of their own, with Exe, below Root: every photo is
+// there afterwards, once, moved or (where FUSE FAT misread it while the
+// other run wrote) left in its folder.
+void RaceIntoOneFolder(const std::string& Exe, const fs::path& Root) {
+  constexpr int Photos = 150;
+  const TTree T(Root);
+  std::multiset<std::string> All;
+  for (const std::string Run : {"a", "b"})
+    for (int I = 0; I < Photos; ++I) {
+      char Date[32];
+      std::snprintf(Date, sizeof Date, "2004:08:31 19:%02d:%02d", I / 60, I % 60);
+      const std::string Bytes = fixture::JpegWithDateTime(Date) + Run;
+      T.Put(Run + "/IMG_" + std::to_string(1000 + I) + ".JPG", Bytes);
+      All.insert(Bytes);
+    }
+  T.Mkdir("into");
+  std::array<runner::TRunResult, 2> R;
+  {
+    std::array<std::thread, 2> Runs;
+    for (size_t I = 0; I < 2; ++I)
+      Runs[I] = std::thread([&, I] {
+        R[I] = runner::RunProgram(Exe, {"-q", "--into=" + T.Abs("into"), "*.JPG"},
+                                  T.Path() / (I == 0 ? "a" : "b"));
+      });
+    for (std::thread& Run : Runs)
+      Run.join();
+  }
+  for (const runner::TRunResult& Run : R)
+    EXPECT_EQ(Run.ExitStatus, 0) << Run.Out;
+  std::multiset<std::string> There;
+  for (const std::string Dir : {"into", "a", "b"})
+    for (const auto& E : fs::directory_iterator(T.Path() / Dir))
+      There.insert(TTree::ReadFile(E.path()));
+  EXPECT_EQ(There.size(), All.size());
+  EXPECT_TRUE(There == All) << "photos lost or doubled";
+}
+
+TEST(BareFileSystem, TwoRunsMovingIntoOneFolderLoseNothing) {
+  RaceIntoOneFolder(SNAPSTAMP_BARE_FS_EXE, fs::temp_directory_path());
 }
 
 // ---------------------------------------------------------------------------
@@ -242,7 +288,42 @@ TEST_P(RealFileSystem, RenamesAndCopiesCameraPhotos) {
         Copy ? std::vector<std::string>{Canon, "Canon_40D.jpg", Nikon, "Nikon_D70.jpg"}
              : std::vector<std::string>{Canon, Nikon};
     EXPECT_EQ(Names, Expected);
+    // The journal's stamps are the file system's own: the run can be undone
+    // where times are kept in seconds or 100 ns.
+    const runner::TRunResult U = runner::RunProgram(SNAPSTAMP_EXE, {"--undo"}, Dir);
+    EXPECT_EQ(U.ExitStatus, 0) << U.Out;
+    EXPECT_EQ(TTree::ReadFile(Dir / "Canon_40D.jpg"), Canon40D) << U.Out;
+    EXPECT_EQ(TTree::ReadFile(Dir / "Nikon_D70.jpg"), NikonD70) << U.Out;
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()), 2) << U.Out;
   }
+}
+
+// Runs killed after any step, then run again and undone, on the file
+// system: whole shots, then the very tree they started from.
+TEST_P(RealFileSystem, KilledRunsAreWholeAfterTheSameCommandAndUndoExact) {
+  if (GetParam() == "build")
+    GTEST_SKIP() << "the scratch folder's file system is walked in KillAtEveryStep";
+  TTree Scratch;
+  const TMount Mount(Scratch, GetParam());
+  if (!Mount.Missing.empty())
+    GTEST_SKIP() << GetParam() << ": " << Mount.Missing;
+  const killwalk::TKillCase Cases[] = {
+      {"rename in place", {"*.jpg"}},
+      {"copy in place", {"/c", "*.jpg"}},
+      {"move into dated folders", {"--into=out/%Y", "*.jpg"}},
+  };
+  for (const killwalk::TKillCase& C : Cases)
+    RecordProperty(std::string("Killed ") + C.Label, killwalk::WalkKills(C, Mount.Path()));
+}
+
+TEST_P(RealFileSystem, TwoRunsMovingIntoOneFolderLoseNothing) {
+  if (GetParam() == "build")
+    GTEST_SKIP() << "the scratch folder's file system refuses a taken name itself";
+  TTree Scratch;
+  const TMount Mount(Scratch, GetParam());
+  if (!Mount.Missing.empty())
+    GTEST_SKIP() << GetParam() << ": " << Mount.Missing;
+  RaceIntoOneFolder(SNAPSTAMP_EXE, Mount.Path());
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RealFileSystem, testing::Values("build", "tmpfs", "exfat", "vfat", "ntfs"),

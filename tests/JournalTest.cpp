@@ -158,7 +158,8 @@ TEST(Undo, ShowsWhatItDoesAndGoesOneRunFurtherBackEachTime) {
   const std::string B = "b 2002-02-02 02-02-02.jpg";
 
   const runner::TRunResult P = T.Run({"-n", "--undo"});
-  EXPECT_EQ(P.Out, Undoing(J[1]) + platform::Lines(B + " -> b.jpg\n       1" + Preview));
+  EXPECT_EQ(P.Out, "Would undo the run of journal " + J[1].string() + platform::Eol +
+                       platform::Lines(B + " -> b.jpg\n       1" + Preview));
   // An older run by its journal's name, then the newest one left.
   const runner::TRunResult Older = T.Run({"--undo=" + J[0].filename().string()});
   EXPECT_EQ(Older.Out, Undoing(J[0]) + platform::Lines("a" + D + ".jpg -> a.jpg\na" + D +
@@ -167,7 +168,8 @@ TEST(Undo, ShowsWhatItDoesAndGoesOneRunFurtherBackEachTime) {
   EXPECT_EQ(Newer.Out, Undoing(J[1]) + platform::Lines(B + " -> b.jpg\n       1 file(s) restored.\n"));
   EXPECT_EQ(Contents(T), (TFiles{{"a.jpg", Photo}, {"a.xmp", "<a/>"}, {"b.jpg", Photo2}}));
   const runner::TRunResult None = T.Run({"--undo"});
-  EXPECT_EQ(None.Out, platform::Lines("Error, can't undo: no finished run of this folder is left to undo\n"));
+  EXPECT_EQ(None.Out, platform::Lines("Error, can't undo: no finished run of " + T.Path().string() +
+                                      " is left to undo (--undo=list shows the runs that can be undone)\n"));
   EXPECT_EQ(None.ExitStatus, 1);
   // The undo runs keep journals of their own, which are never undone.
   EXPECT_EQ(State.Journals().size(), 4U);

@@ -6,6 +6,8 @@
 // uninterrupted run makes of it (every photo once, every shot whole, no
 // unfinished copy); after the undo it is the tree the first run started
 // from, name for name and byte for byte.
+#include "KillWalk.h"
+
 #include "AppTestTree.h"
 #include "ExifFixture.h"
 #include "ScratchState.h"
@@ -16,6 +18,8 @@
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace killwalk {
 
 namespace {
 
@@ -64,17 +68,20 @@ private:
   static inline int Count = 0;
 };
 
-// Every file below the tree and the other folder, by name, with its bytes;
-// the other folder's under "other/".
+// Every entry below the tree and the other folder, by name, a file with
+// its bytes; the other folder's under "other/", folders ending in "/".
 TFiles Snapshot(const TTree& T, const fs::path& Other) {
   TFiles R;
   for (const std::string& E : T.Entries())
-    if (E.back() != '/')
-      R[E] = T.Read(E);
+    R[E] = E.back() == '/' ? std::string() : T.Read(E);
   if (!Other.empty())
-    for (auto It = fs::recursive_directory_iterator(Other); It != fs::recursive_directory_iterator(); ++It)
-      if (It->is_regular_file())
-        R["other/" + It->path().lexically_relative(Other).generic_string()] = TTree::ReadFile(It->path());
+    for (auto It = fs::recursive_directory_iterator(Other); It != fs::recursive_directory_iterator(); ++It) {
+      const std::string Name = "other/" + It->path().lexically_relative(Other).generic_string();
+      if (It->is_directory())
+        R[Name + "/"] = "";
+      else
+        R[Name] = TTree::ReadFile(It->path());
+    }
   return R;
 }
 
@@ -97,14 +104,6 @@ std::multiset<std::string> Bytes(const TFiles& Files) {
   return R;
 }
 
-struct TKillCase {
-  const char* Label;
-  std::vector<std::string> Args; // "@OTHER" stands for the other folder
-  bool Copy = false;
-  bool Other = false;
-  const char* Exe = SNAPSTAMP_KILL_EXE;
-};
-
 std::vector<std::string> ArgsFor(const TKillCase& C, const fs::path& Other) {
   std::vector<std::string> R = C.Args;
   for (std::string& A : R)
@@ -125,8 +124,8 @@ bool RunKilledAfter(const TKillCase& C, const TTree& T, const std::vector<std::s
 }
 
 // What one uninterrupted run makes of the tree.
-TFiles Reference(const TKillCase& C) {
-  const TTree T;
+TFiles Reference(const TKillCase& C, const fs::path& Parent) {
+  const TTree T(Parent);
   const TOtherFolder Other;
   BuildShots(T, "");
   EXPECT_EQ(T.Run(ArgsFor(C, Other.Path())).ExitStatus, 0) << C.Label;
@@ -144,15 +143,17 @@ void UndoAll(const TTree& T, const std::string& Label) {
   ADD_FAILURE() << Label << ": runs left to undo";
 }
 
+} // namespace
+
 // Kills the case's run after each of its steps in turn; returns how many
 // runs were killed.
-int WalkKills(const TKillCase& C) {
-  const TFiles Expected = Reference(C);
+int WalkKills(const TKillCase& C, const fs::path& Parent) {
+  const TFiles Expected = Reference(C, Parent);
   int Killed = 0;
   for (int N = 1; N < 400; ++N) {
     const TTree State;
     const apptest::TOwnStateFolder OwnState(State.Path());
-    const TTree T;
+    const TTree T(Parent);
     const TOtherFolder Other;
     if (C.Other && Other.Path().empty())
       return Killed;
@@ -176,19 +177,25 @@ int WalkKills(const TKillCase& C) {
   return Killed;
 }
 
+} // namespace killwalk
+
+namespace {
+
+using killwalk::TKillCase;
+
 TEST(KillAtEveryStep, RunsAreWholeAfterTheSameCommandAndUndoExact) {
   const TKillCase Cases[] = {
       {"rename in place", {"*.jpg"}},
-      {"copy in place", {"/c", "*.jpg"}, true},
+      {"copy in place", {"/c", "*.jpg"}},
       {"move into dated folders", {"--into=out/%Y", "*.jpg"}},
-      {"move onto another file system", {"--into=@OTHER/%Y", "*.jpg"}, false, true},
-      {"copy onto another file system", {"/c", "--into=@OTHER/%Y", "*.jpg"}, true, true},
-      {"rename on a bare file system", {"*.jpg"}, false, false, SNAPSTAMP_KILL_BARE_FS_EXE},
-      {"copy on a bare file system", {"/c", "*.jpg"}, true, false, SNAPSTAMP_KILL_BARE_FS_EXE},
-      {"move on a bare file system", {"--into=out/%Y", "*.jpg"}, false, false, SNAPSTAMP_KILL_BARE_FS_EXE},
+      {"move onto another file system", {"--into=@OTHER/%Y", "*.jpg"}, true},
+      {"copy onto another file system", {"/c", "--into=@OTHER/%Y", "*.jpg"}, true},
+      {"rename on a bare file system", {"*.jpg"}, false, SNAPSTAMP_KILL_BARE_FS_EXE},
+      {"copy on a bare file system", {"/c", "*.jpg"}, false, SNAPSTAMP_KILL_BARE_FS_EXE},
+      {"move on a bare file system", {"--into=out/%Y", "*.jpg"}, false, SNAPSTAMP_KILL_BARE_FS_EXE},
   };
   for (const TKillCase& C : Cases) {
-    const int Killed = WalkKills(C);
+    const int Killed = killwalk::WalkKills(C);
     RecordProperty(std::string("Killed ") + C.Label, Killed);
     if (!C.Other) {
       EXPECT_GT(Killed, 3) << C.Label << ": the run has too few steps to be walked";

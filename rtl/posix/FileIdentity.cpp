@@ -2,7 +2,10 @@
 #include "../FileIdentity.h"
 #include "../FileNames.h"
 
+#include "../TestSeams.h"
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace rtl {
 
@@ -32,6 +35,13 @@ bool NoLinkOnTheWay(const std::string& Folder, const std::string& Name) {
        At = Name.find(PathDelim, At + 1))
     if (!IsRealFolder(Name.substr(0, At)))
       return false;
+  return true;
+}
+
+bool RemoveEmptyFolder(const std::string& Dir) {
+  if (!IsRealFolder(Dir) || ::rmdir(Dir.c_str()) != 0)
+    return false;
+  seam::StepDone();
   return true;
 }
 

@@ -63,4 +63,8 @@ bool NoLinkOnTheWay(const std::string& Folder, const std::string& Name) {
   return true;
 }
 
+bool RemoveEmptyFolder(const std::string& Dir) {
+  return IsRealFolder(Dir) && ::RemoveDirectoryW(WideText(Dir).c_str()) != 0;
+}
+
 } // namespace rtl
