@@ -80,54 +80,122 @@ std::string FieldText(TKind K, const TCaptureTime::TFields& F) {
 struct TMatch {
   const TCaptureTime* Date = nullptr;
   std::string_view Tag;
-  std::string Name; // what "%n" matched
+  std::string Name; // what the first "%n" matched
 };
 
-bool MatchTokens(std::string_view S, std::span<const TNameToken> T, TMatch& M);
+// What one token takes of a name. "%n" and, without a date, "%f" take a
+// run of any length; the others a fixed text or a fixed number of digits.
+struct TTokenRule {
+  enum class TRun : uint8_t { Text, Digits, AnyRun, DigitRun };
+  TRun Run = TRun::Text;
+  std::string Text; // the text, or the digits a date field must show
+  size_t Width = 0; // for TRun::Digits
+};
 
-bool MatchField(std::string_view S, std::span<const TNameToken> T, TMatch& M) {
-  const size_t Width = T.front().Kind == TKind::Year ? 4 : 2;
-  if (S.size() < Width || !std::all_of(S.begin(), S.begin() + static_cast<std::ptrdiff_t>(Width), IsDigit))
-    return false;
-  if (M.Date != nullptr && S.substr(0, Width) != FieldText(T.front().Kind, *M.Date->Fields))
-    return false;
-  return MatchTokens(S.substr(Width), T.subspan(1), M);
+TTokenRule RuleOf(const TNameToken& T, const TMatch& M) {
+  using TRun = TTokenRule::TRun;
+  switch (T.Kind) {
+  case TKind::Text:
+    return {TRun::Text, T.Text, 0};
+  case TKind::Tag:
+    return {TRun::Text, std::string(M.Tag), 0};
+  case TKind::Name:
+    return {TRun::AnyRun, {}, 0};
+  case TKind::SubSeconds:
+    return M.Date != nullptr ? TTokenRule{TRun::Text, M.Date->SubSeconds, 0}
+                             : TTokenRule{TRun::DigitRun, {}, 0};
+  default:
+    return {TRun::Digits, M.Date != nullptr ? FieldText(T.Kind, *M.Date->Fields) : std::string(),
+            T.Kind == TKind::Year ? 4U : 2U};
+  }
 }
 
-// "%n" and, without a date, "%f" match any run of characters or digits,
-// the shortest first.
-bool MatchAnyRun(std::string_view S, std::span<const TNameToken> T, TMatch& M, bool DigitsOnly) {
-  for (size_t N = 0; N <= S.size(); ++N) {
-    if (N > 0 && DigitsOnly && !IsDigit(S[N - 1]))
-      return false;
-    if (MatchTokens(S.substr(N), T.subspan(1), M)) {
-      if (T.front().Kind == TKind::Name)
-        M.Name = S.substr(0, N);
-      return true;
+// Whether a token of fixed size fits at the start of S.
+bool FixedFits(std::string_view S, const TTokenRule& R) {
+  if (R.Run == TTokenRule::TRun::Text)
+    return S.starts_with(R.Text);
+  return S.size() >= R.Width &&
+         std::all_of(S.begin(), S.begin() + static_cast<std::ptrdiff_t>(R.Width), IsDigit) &&
+         (R.Text.empty() || S.substr(0, R.Width) == R.Text);
+}
+
+size_t FixedSize(const TTokenRule& R) { return R.Run == TTokenRule::TRun::Text ? R.Text.size() : R.Width; }
+
+constexpr size_t NoEnd = std::string_view::npos;
+
+// Which tails of a name the tokens from each index on match. Filled from
+// the last token back, each cell once, so a name is matched in
+// O(tokens * length) whatever the pattern: trying every split of every
+// run instead grows exponentially with the runs.
+class TTailTable {
+public:
+  TTailTable(std::string_view AName, std::span<const TNameToken> Tokens, const TMatch& M);
+  // The first position at or after P from which tokens I.. match the rest
+  // of the name, or NoEnd.
+  size_t FirstFit(size_t I, size_t P) const { return Cells[I * Stride + P]; }
+  const TTokenRule& Rule(size_t I) const { return Rules[I]; }
+
+private:
+  bool Fits(size_t I, size_t P, size_t DigitsEnd) const;
+  std::string_view Name;
+  size_t Stride;
+  std::vector<TTokenRule> Rules;
+  std::vector<size_t> Cells;
+};
+
+TTailTable::TTailTable(std::string_view AName, std::span<const TNameToken> Tokens, const TMatch& M)
+    : Name(AName), Stride(AName.size() + 1), Cells((Tokens.size() + 1) * Stride, NoEnd) {
+  for (const TNameToken& T : Tokens)
+    Rules.push_back(RuleOf(T, M));
+  // Past the last token only the end of the name is left.
+  for (size_t P = 0; P < Stride; ++P)
+    Cells[Tokens.size() * Stride + P] = Name.size();
+  for (size_t I = Tokens.size(); I-- > 0;) {
+    size_t Next = NoEnd;
+    size_t DigitsEnd = Name.size(); // where the digits from P on end
+    for (size_t P = Stride; P-- > 0;) {
+      if (P < Name.size() && !IsDigit(Name[P]))
+        DigitsEnd = P;
+      if (Fits(I, P, DigitsEnd))
+        Next = P;
+      Cells[I * Stride + P] = Next;
     }
   }
-  return false;
 }
 
-bool MatchText(std::string_view S, std::string_view Text, std::span<const TNameToken> T, TMatch& M) {
-  return S.starts_with(Text) && MatchTokens(S.substr(Text.size()), T.subspan(1), M);
-}
-
-bool MatchTokens(std::string_view S, std::span<const TNameToken> T, TMatch& M) {
-  if (T.empty())
-    return S.empty();
-  switch (T.front().Kind) {
-  case TKind::Text:
-    return MatchText(S, T.front().Text, T, M);
-  case TKind::Tag:
-    return MatchText(S, M.Tag, T, M);
-  case TKind::SubSeconds:
-    return M.Date != nullptr ? MatchText(S, M.Date->SubSeconds, T, M) : MatchAnyRun(S, T, M, true);
-  case TKind::Name:
-    return MatchAnyRun(S, T, M, false);
+bool TTailTable::Fits(size_t I, size_t P, size_t DigitsEnd) const {
+  using TRun = TTokenRule::TRun;
+  const TTokenRule& R = Rules[I];
+  const size_t Rest = FirstFit(I + 1, P);
+  switch (R.Run) {
+  case TRun::AnyRun:
+    return Rest != NoEnd;
+  case TRun::DigitRun:
+    return Rest != NoEnd && Rest <= DigitsEnd;
   default:
-    return MatchField(S, T, M);
+    return FixedFits(Name.substr(P), R) && FirstFit(I + 1, P + FixedSize(R)) == P + FixedSize(R);
   }
+}
+
+// Whether S matches the tokens; M.Name takes what the first "%n" matched.
+// Where several splits match, each run takes the shortest that lets the
+// rest match, the first run first.
+bool MatchTokens(std::string_view S, std::span<const TNameToken> T, TMatch& M) {
+  const TTailTable Table(S, T, M);
+  if (Table.FirstFit(0, 0) != 0)
+    return false;
+  bool NameTaken = false;
+  for (size_t I = 0, P = 0; I < T.size(); ++I) {
+    const TTokenRule& R = Table.Rule(I);
+    const bool IsRun = R.Run == TTokenRule::TRun::AnyRun || R.Run == TTokenRule::TRun::DigitRun;
+    const size_t End = IsRun ? Table.FirstFit(I + 1, P) : P + FixedSize(R);
+    if (T[I].Kind == TKind::Name && !NameTaken) {
+      M.Name = S.substr(P, End - P);
+      NameTaken = true;
+    }
+    P = End;
+  }
+  return true;
 }
 
 // A pattern's name may end in a counter the run added.

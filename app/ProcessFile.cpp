@@ -149,7 +149,9 @@ void StopIfInterrupted() {
     throw rtl::EInterrupted(Signal);
 }
 
-void ProcessFile(const std::string& FileName) {
+namespace {
+
+void ProcessOne(const std::string& FileName) {
   ++RunState.FilesFound;
   const TFileAtWork AtWork(FileName);
   rtl::TStringList List;
@@ -163,7 +165,7 @@ void ProcessFile(const std::string& FileName) {
       ReportNoImage(FileName);
     return;
   }
-  const TShot Shot(FileName);
+  const TShot Shot(FileName, *Read ? TContent::Image : TContent::NoImage);
   if (const std::optional<TCaptureTime> Date = DateOfShot(FileName, *Read ? &List : nullptr, Shot)) {
     StampFile(FileName, *Date, Shot);
     return;
@@ -172,6 +174,20 @@ void ProcessFile(const std::string& FileName) {
     ReportNoDate(FileName);
   else
     ReportNoImage(FileName);
+}
+
+} // namespace
+
+void ProcessFile(const std::string& FileName) {
+  // A companion met before its photo lets the photo go first, which takes
+  // it along; one left behind is then a file of its own.
+  if (!Settings.InfoMode)
+    if (const std::optional<std::string> Photo = PhotoBeforeCompanion(FileName)) {
+      ProcessOne(*Photo);
+      if (MemberHandled(FileName))
+        return;
+    }
+  ProcessOne(FileName);
 }
 
 } // namespace app

@@ -13,8 +13,6 @@ namespace app {
 
 namespace {
 
-constexpr std::string_view SidecarExt = ".xmp";
-
 TShotState& State() { return RunState.Shots; }
 
 struct TKindOfExt {
@@ -22,24 +20,60 @@ struct TKindOfExt {
   TMemberKind Kind;
 };
 
-// The extensions cameras and phones give their files, sorted.
-constexpr std::array<TKindOfExt, 38> Kinds = {{
-    {".3fr", TMemberKind::Raw},         {".arw", TMemberKind::Raw},        {".avif", TMemberKind::OtherPhoto},
-    {".cr2", TMemberKind::Raw},         {".cr3", TMemberKind::Raw},        {".crw", TMemberKind::Raw},
-    {".dcr", TMemberKind::Raw},         {".dng", TMemberKind::Raw},        {".erf", TMemberKind::Raw},
-    {".gpr", TMemberKind::Raw},         {".heic", TMemberKind::Heif},      {".heif", TMemberKind::Heif},
-    {".hif", TMemberKind::Heif},        {".iiq", TMemberKind::Raw},        {".jpe", TMemberKind::Jpeg},
-    {".jpeg", TMemberKind::Jpeg},       {".jpg", TMemberKind::Jpeg},       {".kdc", TMemberKind::Raw},
-    {".mef", TMemberKind::Raw},         {".mos", TMemberKind::Raw},        {".mov", TMemberKind::Video},
-    {".mp4", TMemberKind::Video},       {".mrw", TMemberKind::Raw},        {".nef", TMemberKind::Raw},
-    {".nrw", TMemberKind::Raw},         {".orf", TMemberKind::Raw},        {".pef", TMemberKind::Raw},
-    {".png", TMemberKind::OtherPhoto},  {".raf", TMemberKind::Raw},        {".rw2", TMemberKind::Raw},
-    {".rwl", TMemberKind::Raw},         {".sr2", TMemberKind::Raw},        {".srf", TMemberKind::Raw},
-    {".srw", TMemberKind::Raw},         {".tif", TMemberKind::OtherPhoto}, {".tiff", TMemberKind::OtherPhoto},
-    {".webp", TMemberKind::OtherPhoto}, {".x3f", TMemberKind::Raw},
+// The extensions cameras and phones give the photos and videos the reader
+// knows, sorted.
+constexpr std::array<TKindOfExt, 43> Kinds = {{
+    {".3fr", TMemberKind::Raw},        {".3g2", TMemberKind::Video},       {".3gp", TMemberKind::Video},
+    {".arw", TMemberKind::Raw},        {".avi", TMemberKind::Video},       {".avif", TMemberKind::OtherPhoto},
+    {".cr2", TMemberKind::Raw},        {".cr3", TMemberKind::Raw},         {".crw", TMemberKind::Raw},
+    {".dcr", TMemberKind::Raw},        {".dng", TMemberKind::Raw},         {".erf", TMemberKind::Raw},
+    {".gpr", TMemberKind::Raw},        {".heic", TMemberKind::Heif},       {".heif", TMemberKind::Heif},
+    {".hif", TMemberKind::Heif},       {".iiq", TMemberKind::Raw},         {".jpe", TMemberKind::Jpeg},
+    {".jpeg", TMemberKind::Jpeg},      {".jpg", TMemberKind::Jpeg},        {".jxl", TMemberKind::OtherPhoto},
+    {".kdc", TMemberKind::Raw},        {".m4v", TMemberKind::Video},       {".mef", TMemberKind::Raw},
+    {".mos", TMemberKind::Raw},        {".mov", TMemberKind::Video},       {".mp4", TMemberKind::Video},
+    {".mrw", TMemberKind::Raw},        {".nef", TMemberKind::Raw},         {".nrw", TMemberKind::Raw},
+    {".orf", TMemberKind::Raw},        {".pef", TMemberKind::Raw},         {".png", TMemberKind::OtherPhoto},
+    {".raf", TMemberKind::Raw},        {".rw2", TMemberKind::Raw},         {".rwl", TMemberKind::Raw},
+    {".sr2", TMemberKind::Raw},        {".srf", TMemberKind::Raw},         {".srw", TMemberKind::Raw},
+    {".tif", TMemberKind::OtherPhoto}, {".tiff", TMemberKind::OtherPhoto}, {".webp", TMemberKind::OtherPhoto},
+    {".x3f", TMemberKind::Raw},
 }};
 
+// How a companion is named beside IMG_1.CR2: IMG_1.EXT, IMG_1.CR2.EXT, or
+// either way.
+enum class TBeside : uint8_t { Name, PhotoName, Either };
+
+struct TCompanionExt {
+  std::string_view Ext; // lower case, with its full stop
+  TBeside Named;
+};
+
+// The files that hold a photo's edits or what is known of it, as the tools
+// that write them name them; no other file joins a shot. Sorted.
+constexpr std::array<TCompanionExt, 6> Companions = {{
+    {".aae", TBeside::Name},       // a phone's edits
+    {".dop", TBeside::Either},     // a raw developer's settings
+    {".json", TBeside::PhotoName}, // a photo service's export of what it knew
+    {".pp3", TBeside::Either},     // a raw developer's profile
+    {".thm", TBeside::Name},       // a camera's thumbnail of its video
+    {".xmp", TBeside::Either},     // edits and metadata of any editor
+}};
+
+const TCompanionExt* CompanionOf(std::string_view Ext) {
+  const std::string Lower = rtl::LowercaseAscii(Ext);
+  const auto* It = std::find_if(Companions.begin(), Companions.end(),
+                                [&](const TCompanionExt& C) { return C.Ext == Lower; });
+  return It == Companions.end() ? nullptr : It;
+}
+
 bool IsPhoto(TMemberKind K) { return K < TMemberKind::Video; }
+
+// Photos and videos lead a shot by their extension; a file under any other
+// name only when the reader found image information in it.
+bool LeadsAShot(TMemberKind K, TContent Content) {
+  return K <= TMemberKind::Video || Content == TContent::Image;
+}
 
 // "" lists the current directory; "C:" the current one of drive C.
 std::string DirectoryToList(const std::string& Dir) {
@@ -103,7 +137,7 @@ size_t FirstFrom(const rtl::TDirListing& L, std::string_view Key) {
 
 TMemberKind KindOfName(std::string_view FileName) {
   const std::string Ext = rtl::LowercaseAscii(rtl::ExtractFileExt(FileName));
-  if (Ext == SidecarExt)
+  if (CompanionOf(Ext) != nullptr)
     return TMemberKind::Sidecar;
   const auto* It = std::lower_bound(Kinds.begin(), Kinds.end(), Ext,
                                     [](const TKindOfExt& K, const std::string& E) { return K.Ext < E; });
@@ -112,24 +146,33 @@ TMemberKind KindOfName(std::string_view FileName) {
 
 namespace {
 
-// A listed file that shares the name part: a photo or a video, NAME.xmp,
-// or NAME.EXT.xmp.
+// A listed file that shares the name part: a photo or a video, or a
+// companion (NAME.xmp, NAME.EXT.xmp and the others of Companions).
 struct TCandidate {
   TMember Member;
-  std::string PhotoExt; // ".EXT" of NAME.EXT.xmp; empty for the others
+  std::string PhotoExt; // ".EXT" of NAME.EXT.xmp and its like; empty for the others
 };
 
+// Whether a companion's Rest (what follows the name part) names it as its
+// tool does: ".xmp", say, or ".EXT.xmp" with one extension between.
+bool AsCompanion(std::string_view Listed, std::string_view Rest, TCandidate& C) {
+  const std::string_view Ext = rtl::ExtractFileExt(Listed);
+  const TCompanionExt* Companion = CompanionOf(Ext);
+  const std::string_view Inner = Rest.substr(0, Rest.size() - Ext.size());
+  C.PhotoExt = Inner;
+  if (Inner.empty())
+    return Companion->Named != TBeside::PhotoName;
+  return Companion->Named != TBeside::Name && Inner.size() > 1 && Inner.front() == '.' &&
+         Inner.find('.', 1) == std::string_view::npos;
+}
+
 // Whether Listed, which starts with the name part Base, is a member: Base,
-// then one extension of a photo or video, or ".xmp", or an extension and ".xmp".
+// then one extension of a photo or video, or a companion's ending.
 bool AsMember(std::string_view Listed, std::string_view Base, TCandidate& C) {
   const std::string_view Rest = Listed.substr(Base.size());
   C.Member.Kind = KindOfName(Listed);
-  if (C.Member.Kind == TMemberKind::Sidecar) {
-    const std::string_view Inner = Rest.substr(0, Rest.size() - SidecarExt.size());
-    C.PhotoExt = Inner;
-    return Inner.empty() ||
-           (Inner.size() > 1 && Inner.front() == '.' && Inner.find('.', 1) == std::string_view::npos);
-  }
+  if (C.Member.Kind == TMemberKind::Sidecar)
+    return AsCompanion(Listed, Rest, C);
   return C.Member.Kind != TMemberKind::None && Rest.find('.', 1) == std::string_view::npos;
 }
 
@@ -170,22 +213,59 @@ bool NameSidecarFollows(const std::vector<TCandidate>& Candidates) {
   });
 }
 
+// The selected photo or video named Base exactly, the one NAME.EXT.xmp and
+// its like go with.
+std::optional<std::string> PhotoNamed(std::string_view Dir, std::string_view FilePart,
+                                      std::string_view Base) {
+  const std::string_view Ext = rtl::ExtractFileExt(Base);
+  if (Ext.empty() || KindOfName(Ext) > TMemberKind::Video)
+    return std::nullopt;
+  for (const TCandidate& C : FindCandidates(Dir, FilePart, Base.substr(0, Base.size() - Ext.size())))
+    if (C.Member.Selected && rtl::SameFileName(rtl::ExtractFileName(C.Member.Name), Base))
+      return C.Member.Name;
+  return std::nullopt;
+}
+
+// The first selected photo or video of the name part Base, when NAME.xmp
+// and its like follow it.
+std::optional<std::string> FirstPhotoOf(std::string_view Dir, std::string_view FilePart,
+                                        std::string_view Base) {
+  const std::vector<TCandidate> Candidates = FindCandidates(Dir, FilePart, Base);
+  if (!NameSidecarFollows(Candidates))
+    return std::nullopt;
+  for (const TCandidate& C : Candidates)
+    if (C.Member.Selected && C.Member.Kind <= TMemberKind::Video)
+      return C.Member.Name;
+  return std::nullopt;
+}
+
+bool AnyCompanion(const std::vector<TCandidate>& Candidates) {
+  return std::any_of(Candidates.begin(), Candidates.end(),
+                     [](const TCandidate& C) { return C.Member.Kind == TMemberKind::Sidecar; });
+}
+
 } // namespace
 
-TShot::TShot(const std::string& FileName) : FileKind(KindOfName(FileName)) {
+TShot::TShot(const std::string& FileName, TContent Content) : FileKind(KindOfName(FileName)) {
   const std::string_view Dir = rtl::ExtractFilePath(FileName);
   const std::string_view FilePart = rtl::ExtractFileName(FileName);
   const std::string_view Base = FilePart.substr(0, FilePart.size() - rtl::ExtractFileExt(FileName).size());
   EndingAt = Dir.size() + Base.size();
-  if (!Settings.UsePairs && !Settings.UseSidecars)
+  if ((!Settings.UsePairs && !Settings.UseSidecars) || !LeadsAShot(FileKind, Content))
     return;
   std::vector<TCandidate> Candidates = FindCandidates(Dir, FilePart, Base);
   if (Candidates.empty())
     return;
+  // A companion met later does not send the run back to this file.
+  if (AnyCompanion(Candidates))
+    State().Handled.insert(FileName);
   std::vector<std::string> MovingExts = {std::string(rtl::ExtractFileExt(FileName))};
-  bool PhotoMoves = FileKind != TMemberKind::Video && FileKind != TMemberKind::Sidecar;
+  // Pairs are told by their names: a file that holds an image under another
+  // name takes its companions only.
+  const bool Paired = Settings.UsePairs && FileKind <= TMemberKind::Video;
+  bool PhotoMoves = IsPhoto(FileKind);
   for (TCandidate& C : Candidates)
-    if (Settings.UsePairs && C.Member.Selected && C.Member.Kind != TMemberKind::Sidecar) {
+    if (Paired && C.Member.Selected && C.Member.Kind != TMemberKind::Sidecar) {
       MovingExts.emplace_back(rtl::ExtractFileExt(C.Member.Name));
       PhotoMoves = PhotoMoves || IsPhoto(C.Member.Kind);
       Moving.push_back(C.Member);
@@ -195,9 +275,9 @@ TShot::TShot(const std::string& FileName) : FileKind(KindOfName(FileName)) {
         C.Member.Kind == TMemberKind::Sidecar
             ? Settings.UseSidecars &&
                   (C.PhotoExt.empty() ? NameSidecarFollows(Candidates) : HasExt(MovingExts, C.PhotoExt))
-            : Settings.UsePairs && !C.Member.Selected && C.Member.Kind == TMemberKind::Video && PhotoMoves;
+            : Paired && !C.Member.Selected && C.Member.Kind == TMemberKind::Video && PhotoMoves;
     if (Follows) {
-      C.Member.Selected = false; // a sidecar is never printed or counted as a file of its own
+      C.Member.Selected = false; // a companion is never printed or counted as a file of its own
       Moving.push_back(C.Member);
     }
   }
@@ -271,6 +351,24 @@ void ForgetListingForShots(const rtl::TDirListing& Entries) noexcept {
     S.Listing = nullptr;
     S.Index = SIZE_MAX;
   }
+}
+
+std::optional<std::string> PhotoBeforeCompanion(const std::string& FileName) {
+  if (!Settings.UseSidecars || KindOfName(FileName) != TMemberKind::Sidecar)
+    return std::nullopt;
+  const std::string_view Dir = rtl::ExtractFilePath(FileName);
+  const std::string_view FilePart = rtl::ExtractFileName(FileName);
+  const std::string_view Ext = rtl::ExtractFileExt(FilePart);
+  const std::string_view Base = FilePart.substr(0, FilePart.size() - Ext.size());
+  const TBeside Named = CompanionOf(Ext)->Named;
+  std::optional<std::string> Photo;
+  if (Named != TBeside::Name)
+    Photo = PhotoNamed(Dir, FilePart, Base);
+  if (!Photo && Named != TBeside::PhotoName)
+    Photo = FirstPhotoOf(Dir, FilePart, Base);
+  if (Photo)
+    State().Handled.insert(*Photo);
+  return Photo;
 }
 
 bool MemberHandled(const std::string& FileName) {

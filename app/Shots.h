@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 // A shot: the files of one folder that share a name part and belong to one
 // picture. A raw file and its JPEG, a phone's photo and its short video,
-// and the sidecars that hold their edits (NAME.xmp, NAME.EXT.xmp) move
-// together under one name.
+// and their companions move together under one name. Companions are the
+// sidecars the tools that edit or keep photos write beside them: NAME.xmp
+// and NAME.EXT.xmp, a phone's edits NAME.aae, a camera's video thumbnail
+// NAME.thm, a raw developer's NAME.pp3, NAME.EXT.pp3, NAME.dop and
+// NAME.EXT.dop, and a photo service's NAME.EXT.json. Any other file that
+// shares the name part is no member: it stays, a file of its own.
 #pragma once
 
 #include "FileOps.h"
@@ -10,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -17,8 +22,9 @@
 
 namespace app {
 
-// What a member of a shot is, told by its extension. The order of the
-// photo kinds is the order in which a shot takes its date.
+// What a member of a shot is, told by its extension; Sidecar for every
+// companion. The order of the photo kinds is the order in which a shot
+// takes its date.
 enum class TMemberKind : uint8_t {
   Raw,
   Heif,
@@ -29,6 +35,9 @@ enum class TMemberKind : uint8_t {
   None, // no member of a shot
 };
 TMemberKind KindOfName(std::string_view FileName);
+
+// What the reader made of the file at work.
+enum class TContent : uint8_t { NoImage, Image };
 
 // The run's own record of shots, kept in the run state.
 struct TShotState {
@@ -54,10 +63,12 @@ struct TMember {
 
 // The members that go with one file the run selected, as the folder was
 // when the run first looked at it; members this run already moved or
-// created are left out.
+// created are left out. A file leads a shot when its extension is a photo's
+// or a video's, or when Content says it holds an image all the same; any
+// other file has none.
 class TShot {
 public:
-  explicit TShot(const std::string& FileName);
+  TShot(const std::string& FileName, TContent Content);
 
   // Whether other files the run selected move with this one.
   bool HasSelectedMembers() const noexcept;
@@ -101,6 +112,12 @@ void UseListingForShots(std::string_view DirPart, const rtl::TDirListing& Entrie
 
 // The listing Entries is about to go: shots no longer look members up in it.
 void ForgetListingForShots(const rtl::TDirListing& Entries) noexcept;
+
+// For a companion FileName that the run meets before its photo (IMG_1.AAE
+// sorts before IMG_1.HEIC): the selected photo or video that would take it
+// along and that the run has not met yet. That one goes first and counts as
+// met, so that the companion follows it whatever the order of the names.
+std::optional<std::string> PhotoBeforeCompanion(const std::string& FileName);
 
 // Whether this run already moved FileName with a shot, or created it as a
 // member's new name: a scan must not meet it again.

@@ -6,6 +6,7 @@
 #include "Platform.h"
 #include "app/CaptureTime.h"
 #include "app/NameTemplate.h"
+#include "app/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,109 @@ TEST(Format, RefusesPatternsThatCannotNameAFile) {
     EXPECT_FALSE(app::TNameTemplate::ParsePattern(C.Pattern, Why)) << C.Pattern;
     EXPECT_EQ(Why, C.Why) << C.Pattern;
   }
+}
+
+// A name matched against a pattern: whether an earlier run named it for a
+// date, and the name part to keep when its stamp is replaced.
+class NameMatch : public testing::Test {
+protected:
+  ~NameMatch() override { app::ResetSettings(""); }
+
+  static app::TNameTemplate Layout(const char* Pattern, const char* Tag = "") {
+    app::ResetSettings("");
+    std::string Why;
+    app::Settings.FormatTokens = *app::TNameTemplate::ParsePattern(Pattern, Why);
+    app::Settings.Tag = Tag;
+    return app::TNameTemplate::FromSettings();
+  }
+  static std::string Unstamped(const char* Pattern, const std::string& Base, const char* Tag = "") {
+    const std::optional<std::string> Own = Layout(Pattern, Tag).Unstamped(Base);
+    return Own ? "[" + *Own + "]" : "none";
+  }
+};
+
+// Where several splits fit, each "%n" takes the shortest that lets the rest
+// match, the first one first; the name part is what the first one took.
+TEST_F(NameMatch, UnstampedKeepsTheNamePartItMatched) {
+  const struct {
+    const char* Pattern;
+    const char* Base;
+    const char* Own; // "[name part]", or none
+    const char* Tag = "";
+  } Cases[] = {
+      {"%n_%Y%m%d", "IMG_1_20210601", "[IMG_1]"},
+      {"%n_%Y%m%d", "IMG_1_20210601 (2) ", "[IMG_1]"},
+      {"%n_%Y%m%d", "IMG_1_2021060", "none"},
+      {"%n_%Y%m%d", "IMG_1_2021x601", "none"},
+      {"%n-%n-%Y", "a-b-c-2021", "[a]"},
+      {"%n%n%Y", "ab2021", "[]"},
+      {"%Y%n", "2021x", "[x]"},
+      {"%Y%n%n", "2021", "[]"},
+      {"%n %Y", "2021 2021", "[2021]"},
+      {"%n %Y", "a 2021 b 2021", "[a 2021 b]"},
+      {"%n.%f%Y", "a.1.22021", "[a.1]"},
+      {"%Y%f%n", "20211234abc", "[1234abc]"},
+      {"%f%n%Y", "12x2021", "[12x]"},
+      {"%n-%t-%Y", "IMG-Rome-2021", "[IMG]", "Rome"},
+      {"%n-%t-%Y", "IMG-Paris-2021", "none", "Rome"},
+      {"%n-%t-%Y", "IMG--2021", "[IMG]"},
+      {"%n_%H%M%S", "x_1200", "none"},
+      {"%n%Y", "IMG 2021 (2) ", "[IMG ]"},
+      {"%n%Y", "2021 (1) ", "none"},   // no counter 1 is written
+      {"%n%Y", "2021 (999) ", "none"}, // nor one past the last
+      {"%n (%Y) ", "a (2021) ", "[a]"},
+      {"%n (%Y) ", "a (2021)  (2) ", "[a]"},
+      {"%Y%m%d", "20210601", "[]"},
+      {"%Y%m%d", "2021061", "none"},
+      {"%Y%%%n", "2021%x", "[x]"},
+      {"%n%Y%n", "2021", "[]"},
+      {"%n%Y%n", "x20212022y", "[x]"},
+  };
+  for (const auto& C : Cases)
+    EXPECT_EQ(Unstamped(C.Pattern, C.Base, C.Tag), C.Own) << C.Pattern << " on '" << C.Base << "'";
+}
+
+// With a date the fields and subseconds must be that date's.
+TEST_F(NameMatch, CarriesOnlyTheDateItWasNamedFor) {
+  app::TCaptureTime Date = *app::TCaptureTime::FromTag("2021:06:01 10:00:00");
+  Date.SubSeconds = "5";
+  const struct {
+    const char* Pattern;
+    const char* Base;
+    bool Carries;
+  } Cases[] = {
+      {"%n_%Y%m%d", "IMG_20210601", true},   {"%n_%Y%m%d", "IMG_20210602", false},
+      {"%n_%Y%m%d", "_20210601 (3) ", true}, {"%H%M%S.%f", "100000.5", true},
+      {"%H%M%S.%f", "100000.55", false},     {"%n%n%Y%n", "x2021y", true},
+      {"%n%m%n%d%n", "0601", true},          {"%n%m%n%d%n", "06-01", true},
+      {"%n%m%n%d%n", "0106", false},         {"%Y%n%Y", "20212021 (2) ", true},
+      {"%Y%n%Y", "2021 (2) 2021", true},     {"%Y%n%Y", "2021", false},
+  };
+  for (const auto& C : Cases)
+    EXPECT_EQ(Layout(C.Pattern).Carries({C.Base, ""}, Date), C.Carries)
+        << C.Pattern << " on '" << C.Base << "'";
+}
+
+// Many runs on a long name: trying every split of them would take hours.
+TEST_F(NameMatch, ManyNameFieldsOnALongNameAnswer) {
+  std::string Runs;
+  for (int32_t I = 0; I < 24; ++I)
+    Runs += "%n";
+  const std::string Pattern = Runs + "X%Y";
+  const std::string Long(60, 'a');
+  EXPECT_EQ(Unstamped(Pattern.c_str(), Long), "none");
+  EXPECT_EQ(Unstamped(Pattern.c_str(), Long + "X202"), "none");
+  EXPECT_EQ(Unstamped(Pattern.c_str(), Long + " (7) "), "none");
+  EXPECT_EQ(Unstamped(Pattern.c_str(), Long + "X2021"), "[]");
+  EXPECT_EQ(Unstamped(("b" + Runs + "X%Y").c_str(), "b" + Long + "X2021 (2) "), "[]");
+  // Digit runs without a date too.
+  std::string DigitRuns;
+  for (int32_t I = 0; I < 24; ++I)
+    DigitRuns += "%f%n";
+  EXPECT_EQ(Unstamped((DigitRuns + "X%Y").c_str(), std::string(60, '1')), "none");
+  const app::TCaptureTime Date = *app::TCaptureTime::FromTag("2021:06:01 10:00:00");
+  EXPECT_FALSE(Layout(Pattern.c_str()).Carries({Long + "X2022", ""}, Date));
+  EXPECT_TRUE(Layout(Pattern.c_str()).Carries({Long + "X2021", ""}, Date));
 }
 
 // A photo whose IFD0 holds DateTime and whose Exif directory holds the

@@ -60,7 +60,7 @@ protected:
     app::Settings.UseSidecars = false;
     app::Settings.UsePairs = false;
     const app::TCaptureTime Date = *app::TCaptureTime::FromTag("2001:10:05 12:34:56");
-    const app::TShot None(File);
+    const app::TShot None(File, app::TContent::Image);
     return app::PlanStamp({File, Date, None, true, FirstCandidateWasTaken}, Names);
   }
 };
@@ -195,7 +195,7 @@ TEST_F(Planner, CompanionsShareTheCounterOfTheirPhoto) {
   app::ResetSettings("");
   app::Settings.DryRun = true;
   const app::TCaptureTime Date = *app::TCaptureTime::FromTag("2001:10:05 12:34:56");
-  const app::TShot Shot(Photo);
+  const app::TShot Shot(Photo, app::TContent::Image);
   TFakeNames Names;
   Names.TakenNames = {In + "IMG_1 " + D + ".xmp"};
   const app::TStampPlan P = app::PlanStamp({Photo, Date, Shot}, Names);
@@ -220,7 +220,7 @@ TEST_F(Planner, ShotAnotherRunIsCopyingIsNotCopiedTwice) {
   app::ResetSettings("");
   app::Settings.CopyMode = true;
   const app::TCaptureTime Date = *app::TCaptureTime::FromTag("2001:10:05 12:34:56");
-  const app::TShot Shot(Photo);
+  const app::TShot Shot(Photo, app::TContent::Image);
   TFakeNames Names;
   Names.TakenNames = {In + "IMG_1 " + D + ".xmp"};
   Names.Copies = {In + "IMG_1 " + D + ".JPG"};

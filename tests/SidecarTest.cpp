@@ -547,6 +547,111 @@ TEST(Shots, RerunLeavesShotsAlone) {
   EXPECT_EQ(Contents(T), After);
 }
 
+// Photos and videos join a shot by their extension, companions by the
+// endings the tools that write them give them; any other file that shares
+// the name part stays.
+TEST(Shots, OnlyPhotosVideosAndCompanionsJoin) {
+  const struct {
+    const char* Name; // beside IMG_1.JPG
+    bool Joins;
+  } Cases[] = {
+      {"IMG_1.xmp", true},           {"IMG_1.XMP", true},          {"IMG_1.JPG.xmp", true},
+      {"IMG_1.aae", true},           {"IMG_1.AAE", true},          {"IMG_1.thm", true},
+      {"IMG_1.THM", true},           {"IMG_1.pp3", true},          {"IMG_1.JPG.pp3", true},
+      {"IMG_1.dop", true},           {"IMG_1.jpg.DOP", true},      {"IMG_1.JPG.json", true},
+      {"IMG_1.jpg.JSON", true},      {"IMG_1.MOV", true},          {"IMG_1.avi", true},
+      {"IMG_1.ABC", false},          {"IMG_1.ZZZ", false},         {"IMG_1.txt", false},
+      {"IMG_1.json", false},         {"IMG_1.JPG.aae", false},     {"IMG_1.JPG.thm", false},
+      {"IMG_1.JPG.txt", false},      {"IMG_1.CR2.json", false},    {"IMG_1.JPG.json.bak", false},
+      {"IMG_1.JPG.JPG.json", false}, {"IMG_1.JPG.ABC.xmp", false}, {"IMG_10.aae", false},
+      {"IMG_1 .aae", false},
+  };
+  for (const auto& C : Cases) {
+    const std::string Name = C.Name;
+    const std::string Moved = "IMG_1" + D1 + Name.substr(std::string("IMG_1").size());
+    CheckRun({C.Name,
+              {{"IMG_1.JPG", Raw}, {Name, "c"}},
+              {"*.jpg"},
+              "IMG_1" + D1 + ".JPG\n       1 file(s) renamed.\n",
+              {{"IMG_1" + D1 + ".JPG", Raw}, {C.Joins ? Moved : Name, "c"}}});
+  }
+}
+
+// A file that is no photo or video by its name leads no shot: the photos
+// beside it are named as their own shot, and it is met as a file of its
+// own. One that holds an image all the same takes its own date.
+TEST(Shots, AFileOfAnotherKindStaysOutOfTheShot) {
+  const TFiles Text = {
+      {"IMG_2001.ABC", "notes"}, {"IMG_2001.CR2", Raw}, {"IMG_2001.JPG", Jpeg}, {"IMG_2001.ZZZ", "zzz"}};
+  const TCase Cases[] = {
+      {"text_beside_a_pair",
+       Text,
+       {"*"},
+       NoImage("IMG_2001.ABC") + "IMG_2001" + D1 + ".CR2\nIMG_2001" + D1 + ".JPG\n" +
+           NoImage("IMG_2001.ZZZ") + "       2 file(s) renamed.\n",
+       With(Text, {{"IMG_2001" + D1 + ".CR2", Raw}, {"IMG_2001" + D1 + ".JPG", Jpeg}},
+            {"IMG_2001.CR2", "IMG_2001.JPG"})},
+      {"image_under_another_name",
+       {{"IMG_2001.ABC", Jpeg}, {"IMG_2001.CR2", Raw}},
+       {"*"},
+       "IMG_2001" + D2 + ".ABC\nIMG_2001" + D1 + ".CR2\n       2 file(s) renamed.\n",
+       {{"IMG_2001" + D2 + ".ABC", Jpeg}, {"IMG_2001" + D1 + ".CR2", Raw}}},
+  };
+  for (const TCase& C : Cases)
+    CheckRun(C);
+}
+
+// IMG_5.AAE sorts before IMG_5.HEIC, and a list may name a companion first:
+// the photo goes first and takes it along, and a companion it leaves behind
+// is reported after it.
+TEST(Shots, CompanionsFollowWhateverTheOrderOfNames) {
+  const TFiles Phone = {{"IMG_5.AAE", "edits"}, {"IMG_5.HEIC", Raw}, {"IMG_5.HEIC.json", "meta"}};
+  const TFiles Moved = {
+      {"IMG_5" + D1 + ".AAE", "edits"}, {"IMG_5" + D1 + ".HEIC", Raw}, {"IMG_5" + D1 + ".HEIC.json", "meta"}};
+  const TFiles NoDatePhone = {{"IMG_6.AAE", "edits"}, {"IMG_6.HEIC", NoDate}};
+  std::vector<TCase> Cases = {
+      {"mask",
+       Phone,
+       {"-v", "*"},
+       "IMG_5" + D1 + ".HEIC\n  IMG_5" + D1 + ".AAE\n  IMG_5" + D1 +
+           ".HEIC.json\n       1 file(s) renamed.\n",
+       Moved},
+      {"preview",
+       Phone,
+       {"-n", "*"},
+       "IMG_5.HEIC -> IMG_5" + D1 + ".HEIC\n  IMG_5.AAE -> IMG_5" + D1 + ".AAE\n  IMG_5.HEIC.json -> IMG_5" +
+           D1 + ".HEIC.json\n       1 file(s) would be renamed (dry run: nothing was changed).\n",
+       Phone},
+      {"copy", Phone, {"/c", "*"}, "IMG_5" + D1 + ".HEIC\n       1 file(s) copied.\n", With(Phone, Moved)},
+      {"photo_not_selected", Phone, {"*.aae"}, NoImage("IMG_5.AAE") + "       0 file(s) renamed.\n", Phone},
+      {"turned_off",
+       Phone,
+       {"--no-sidecars", "*"},
+       NoImage("IMG_5.AAE") + "IMG_5" + D1 + ".HEIC\n" + NoImage("IMG_5.HEIC.json") +
+           "       1 file(s) renamed.\n",
+       With(Phone, {{"IMG_5" + D1 + ".HEIC", Raw}}, {"IMG_5.HEIC"})},
+      {"photo_without_date",
+       NoDatePhone,
+       {"*"},
+       "File: IMG_6.HEIC doesn't have any date information\n" + NoImage("IMG_6.AAE") +
+           "       0 file(s) renamed.\n",
+       NoDatePhone},
+      {"video_thumbnail",
+       {{"MVI_1.AVI", Raw}, {"MVI_1.THM", "thumb"}},
+       {"-v", "*"},
+       "MVI_1" + D1 + ".AVI\n  MVI_1" + D1 + ".THM\n       1 file(s) renamed.\n",
+       {{"MVI_1" + D1 + ".AVI", Raw}, {"MVI_1" + D1 + ".THM", "thumb"}}},
+  };
+  if (platform::HasListRuns)
+    Cases.push_back({"list",
+                     Phone,
+                     {"IMG_5.HEIC.json", "IMG_5.AAE", "IMG_5.HEIC"},
+                     "IMG_5" + D1 + ".HEIC\n       1 file(s) renamed.\n",
+                     Moved});
+  for (const TCase& C : Cases)
+    CheckRun(C);
+}
+
 } // namespace shots
 
 } // namespace
