@@ -93,13 +93,6 @@ std::string LastUndoable() {
   return {};
 }
 
-// "--undo=FILE": a file, or the name of a journal in the state folder.
-std::string JournalNamed(const std::string& File) {
-  if (rtl::FileExists(File) || rtl::HoldsPathSeparator(File))
-    return File;
-  return rtl::JoinPath(JournalFolder(), File);
-}
-
 void MarkUndone(const std::string& Name) {
   rtl::TAppendFile File;
   std::string Reason;
@@ -117,7 +110,7 @@ void PrintRestored() {
 } // namespace
 
 void RunUndo() {
-  const std::string Name = Settings.UndoJournal.empty() ? LastUndoable() : JournalNamed(Settings.UndoJournal);
+  const std::string Name = Settings.UndoJournal.empty() ? LastUndoable() : NamedJournal(Settings.UndoJournal);
   if (Name.empty()) {
     ReportUndoFailure("undo", "no finished run of this folder is left to undo");
     return;
