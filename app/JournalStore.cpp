@@ -66,6 +66,28 @@ bool Untrusted(rtl::TOwnership O) {
   return O != rtl::TOwnership::Private && O != rtl::TOwnership::Missing && O != rtl::TOwnership::Unknown;
 }
 
+enum class TJournalUse : uint8_t {
+  Open,     // not closed, or not to be looked at: never removed
+  Undoable, // an ended run not undone yet
+  Spent,    // an undone run, an undo's journal, or no journal
+};
+
+// A journal's use, from its last line and its run line: both are read
+// without reading a large journal whole.
+TJournalUse UseOf(const std::string& Name) {
+  std::string Tail, Head, Reason;
+  if (rtl::ReadOwnFile(Name, rtl::TReadPart::Tail, 16, Tail, Reason) != rtl::TOwnership::Private ||
+      !(Tail.ends_with("\nend\n") || Tail.ends_with("\nundone\n")))
+    return TJournalUse::Open;
+  if (Tail.ends_with("\nundone\n"))
+    return TJournalUse::Spent;
+  // Its first lines, even with a folder of the longest name escaped.
+  rtl::ReadOwnFile(Name, rtl::TReadPart::Head, int64_t{1} << 16, Head, Reason);
+  const size_t Run = Head.find("\nrun\t");
+  const bool Undo = Head.compare(Run == std::string::npos ? 0 : Run, 10, "\nrun\tundo\n") == 0;
+  return Run == std::string::npos || Undo ? TJournalUse::Spent : TJournalUse::Undoable;
+}
+
 } // namespace
 
 std::string JournalFolder() { return rtl::StateFolder("snapstamp"); }
@@ -148,9 +170,12 @@ std::string JournalsRefusal(const std::string& StartDir, const std::string& Undo
 
 void PruneJournals(const std::string& Store) {
   const std::vector<std::string> All = ListJournals(Store, JournalExt);
+  if (All.size() <= JournalsKept)
+    return;
   std::string Reason;
-  for (size_t I = 0; I + JournalsKept < All.size(); ++I)
-    if (JournalClosed(All[I]))
+  size_t Spent = 0;
+  for (size_t I = All.size(); I-- > 0;)
+    if (UseOf(All[I]) == TJournalUse::Spent && ++Spent > JournalsKept)
       rtl::RemoveFile(All[I], Reason);
 }
 

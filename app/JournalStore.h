@@ -13,7 +13,11 @@
 
 namespace app {
 
-// The state folder keeps this many journals; older finished ones go.
+// The state folder keeps this many journals that can no longer be undone
+// (undone runs, undos' own journals); older ones of them go. A journal of
+// a run that can still be undone, or not closed yet, is never removed: a
+// run is undone only while its journal is there, and each undo adds a
+// journal of its own.
 inline constexpr size_t JournalsKept = 50;
 
 // The folder the journals are kept in, or empty when the environment names
@@ -45,7 +49,8 @@ std::string NamedJournal(const std::string& File);
 // made yet passes: it is made the user's alone.
 std::string JournalsRefusal(const std::string& StartDir, const std::string& UndoFile);
 
-// Removes the oldest finished journals beyond JournalsKept.
+// Removes the oldest journals that can no longer be undone beyond
+// JournalsKept.
 void PruneJournals(const std::string& Store);
 
 } // namespace app

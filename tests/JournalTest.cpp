@@ -551,7 +551,10 @@ TEST(Recovery, CutsATornLastLineBeforeItAppends) {
 // ---------------------------------------------------------------------------
 // The state folder
 
-TEST(JournalStore, KeepsTheLastFiftyAndEveryUnfinishedOne) {
+// Only journals that can no longer be undone make room: an undone run's,
+// an undo's own, one that is no journal. Runs that can still be undone,
+// and unfinished ones, stay whatever their number.
+TEST(JournalStore, KeepsTheLastFiftySpentAndEveryUndoableOrUnfinishedOne) {
   TState State;
   TTree T;
   T.Put("a.jpg", Photo);
@@ -560,18 +563,43 @@ TEST(JournalStore, KeepsTheLastFiftyAndEveryUnfinishedOne) {
     return State.Store() /
            ("20000101T000000." + std::to_string(100000000 + I) + "Z-1-0000000000000000.journal");
   };
-  const std::string Head =
-      "snapstamp journal 1\nfolder\t" + app::EscapeName(platform::RootPath("x")) + "\nrun\trename\n";
-  std::ofstream(Old(0), std::ios::binary) << Head; // a killed run's, of another folder
-  for (int I = 1; I <= 55; ++I)
-    std::ofstream(Old(I), std::ios::binary) << Head << "end\n";
+  const std::string X = platform::RootPath("x");
+  const std::string Rename = app::JournalHeader(X, X, app::TRunKind::Rename);
+  const std::string Undo = app::JournalHeader(X, X, app::TRunKind::Undo);
+  std::ofstream(Old(0), std::ios::binary) << Rename; // a killed run's, of another folder
+  for (int I = 1; I <= 30; ++I)
+    std::ofstream(Old(I), std::ios::binary) << Rename << "end\n";
+  for (int I = 31; I <= 85; ++I)
+    std::ofstream(Old(I), std::ios::binary) << (I % 3 == 0   ? Rename + "end\nundone\n"
+                                                : I % 3 == 1 ? Undo + "end\n"
+                                                             : "no journal\nend\n");
   ASSERT_EQ(T.Run({"a.jpg"}).ExitStatus, 0);
   const std::vector<fs::path> Left = State.Journals();
-  ASSERT_EQ(Left.size(), 51U);
-  EXPECT_EQ(Left[0], Old(0));
-  EXPECT_EQ(Left[1], Old(7));
-  EXPECT_EQ(Left[49], Old(55));
-  EXPECT_NE(TTree::ReadFile(Left[50]).find("a.jpg"), std::string::npos);
+  ASSERT_EQ(Left.size(), 1U + 30U + 50U + 1U);
+  for (int I = 0; I <= 30; ++I)
+    EXPECT_EQ(Left[static_cast<size_t>(I)], Old(I));
+  EXPECT_EQ(Left[31], Old(36));
+  EXPECT_EQ(Left[80], Old(85));
+  EXPECT_NE(TTree::ReadFile(Left[81]).find("a.jpg"), std::string::npos);
+}
+
+// Every undo keeps a journal of its own: those must never push out the
+// runs still to be undone.
+TEST(JournalStore, AsManyUndosAsRunsRestoreEveryRun) {
+  constexpr int Runs = 60;
+  TState State;
+  TTree T;
+  TFiles Start;
+  for (int I = 0; I < Runs; ++I)
+    Start["p" + std::to_string(I) + ".jpg"] = Photo;
+  Build(T, Start);
+  for (int I = 0; I < Runs; ++I)
+    ASSERT_EQ(T.Run({"p" + std::to_string(I) + ".jpg"}).ExitStatus, 0) << I;
+  for (int I = 0; I < Runs; ++I) {
+    const runner::TRunResult R = T.Run({"--undo"});
+    ASSERT_EQ(R.ExitStatus, 0) << I << ": " << R.Out;
+  }
+  EXPECT_EQ(Contents(T), Start);
 }
 
 TEST(JournalStore, NoJournalWithNoJournalOrADryRun) {
