@@ -4,7 +4,6 @@
 #include "rtl/DirListing.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileNames.h"
-#include "rtl/FileStream.h"
 #include "rtl/FileSystem.h"
 
 #include <algorithm>
@@ -45,19 +44,48 @@ std::vector<std::string> ListJournals(const std::string& Store, std::string_view
   return R;
 }
 
-std::string ReadBytes(rtl::TFileStream& S, int64_t From) {
-  std::string R(static_cast<size_t>(S.GetSize() - From), '\0');
-  for (size_t Got = 0; Got < R.size();) {
-    const auto Want = static_cast<int32_t>(std::min<size_t>(R.size() - Got, size_t{1} << 24));
-    const int32_t N =
-        S.ReadAt(From + static_cast<int64_t>(Got), reinterpret_cast<uint8_t*>(R.data() + Got), Want);
-    if (N <= 0) {
-      R.resize(Got);
-      break;
-    }
-    Got += static_cast<size_t>(N);
+// Why an entry that is not the user's alone cannot be trusted.
+std::string OwnershipWords(rtl::TOwnership O, bool Folder, const std::string& Reason) {
+  switch (O) {
+  case rtl::TOwnership::Link:
+    return "it is a symbolic link";
+  case rtl::TOwnership::WrongKind:
+    return Folder ? "it is not a folder" : "it is not a regular file";
+  case rtl::TOwnership::Foreign:
+    return "it belongs to another user";
+  case rtl::TOwnership::Shared:
+    return "it can be written by others";
+  default:
+    return Reason;
   }
-  return R;
+}
+
+// Whether O says the entry is there and someone else could have made it
+// say what it says.
+bool Untrusted(rtl::TOwnership O) {
+  return O != rtl::TOwnership::Private && O != rtl::TOwnership::Missing && O != rtl::TOwnership::Unknown;
+}
+
+enum class TJournalUse : uint8_t {
+  Open,     // not closed, or not to be looked at: never removed
+  Undoable, // an ended run not undone yet
+  Spent,    // an undone run, an undo's journal, or no journal
+};
+
+// A journal's use, from its last line and its run line: both are read
+// without reading a large journal whole.
+TJournalUse UseOf(const std::string& Name) {
+  std::string Tail, Head, Reason;
+  if (rtl::ReadOwnFile(Name, rtl::TReadPart::Tail, 16, Tail, Reason) != rtl::TOwnership::Private ||
+      !(Tail.ends_with("\nend\n") || Tail.ends_with("\nundone\n")))
+    return TJournalUse::Open;
+  if (Tail.ends_with("\nundone\n"))
+    return TJournalUse::Spent;
+  // Its first lines, even with a folder of the longest name escaped.
+  rtl::ReadOwnFile(Name, rtl::TReadPart::Head, int64_t{1} << 16, Head, Reason);
+  const size_t Run = Head.find("\nrun\t");
+  const bool Undo = Head.compare(Run == std::string::npos ? 0 : Run, 10, "\nrun\tundo\n") == 0;
+  return Run == std::string::npos || Undo ? TJournalUse::Spent : TJournalUse::Undoable;
 }
 
 } // namespace
@@ -83,34 +111,79 @@ std::vector<std::string> AllJournals() {
 }
 
 std::optional<TJournalRecord> ReadJournal(const std::string& Name, std::string& Why) {
-  try {
-    rtl::TFileStream S(Name, rtl::fmOpenRead | rtl::fmShareDenyNone);
-    if (S.GetSize() > LargestJournal) {
-      Why = "it is too large for a journal";
-      return std::nullopt;
-    }
-    return ReadJournalText(ReadBytes(S, 0), Why);
-  } catch (const rtl::Exception& E) {
-    Why = E.GetReason().empty() ? E.GetMessage() : E.GetReason();
+  std::string Text, Reason;
+  const rtl::TOwnership O = rtl::ReadOwnFile(Name, rtl::TReadPart::Head, LargestJournal + 1, Text, Reason);
+  if (O != rtl::TOwnership::Private) {
+    Why = Untrusted(O) ? "it is not yours alone: " + OwnershipWords(O, false, Reason) : Reason;
     return std::nullopt;
   }
+  if (static_cast<int64_t>(Text.size()) > LargestJournal) {
+    Why = "it is too large for a journal";
+    return std::nullopt;
+  }
+  return ReadJournalText(Text, Why);
 }
 
 bool JournalClosed(const std::string& Name) {
-  try {
-    rtl::TFileStream S(Name, rtl::fmOpenRead | rtl::fmShareDenyNone);
-    const std::string Tail = ReadBytes(S, std::max<int64_t>(0, S.GetSize() - 16));
-    return Tail.ends_with("\nend\n") || Tail.ends_with("\nundone\n");
-  } catch (const rtl::Exception&) {
-    return false;
+  std::string Tail, Reason;
+  return rtl::ReadOwnFile(Name, rtl::TReadPart::Tail, 16, Tail, Reason) == rtl::TOwnership::Private &&
+         (Tail.ends_with("\nend\n") || Tail.ends_with("\nundone\n"));
+}
+
+std::string NamedJournal(const std::string& File) {
+  if (rtl::FileExists(File) || rtl::HoldsPathSeparator(File))
+    return File;
+  // "--undo=list" shows a journal's name without its extension.
+  const std::string Name = File.ends_with(JournalExt) ? File : File + std::string(JournalExt);
+  return rtl::JoinPath(JournalFolder(), Name);
+}
+
+namespace {
+
+std::string NotYours(const std::string& What, const std::string& Name, rtl::TOwnership O, bool Folder) {
+  return "Error, the " + What + " " + Name + " is not yours alone: " + OwnershipWords(O, Folder, {});
+}
+
+// Why the journal Name must not be acted on, or empty. Only one that
+// recovery would repair is read whole.
+std::string JournalRefusal(const std::string& Name) {
+  std::string Tail, Reason;
+  const rtl::TOwnership O = rtl::ReadOwnFile(Name, rtl::TReadPart::Tail, 16, Tail, Reason);
+  if (Untrusted(O))
+    return NotYours("journal", Name, O, false);
+  std::string Why;
+  if (O != rtl::TOwnership::Private || JournalClosed(Name) || ReadJournal(Name, Why) || Why.empty())
+    return {};
+  return "Error, the journal " + Name + " of an interrupted run is refused: " + Why +
+         " (move it out of the state folder to go on)";
+}
+
+} // namespace
+
+std::string JournalsRefusal(const std::string& StartDir, const std::string& UndoFile) {
+  const std::string Store = JournalFolder();
+  if (const rtl::TOwnership O = rtl::FolderOwnership(Store); !Store.empty() && Untrusted(O))
+    return NotYours("journal folder", Store, O, true);
+  if (!UndoFile.empty()) {
+    std::string Text, Reason;
+    const std::string Name = NamedJournal(UndoFile);
+    const rtl::TOwnership O = rtl::ReadOwnFile(Name, rtl::TReadPart::Tail, 0, Text, Reason);
+    return Untrusted(O) ? NotYours("journal", Name, O, false) : std::string();
   }
+  for (const std::string& Name : JournalsOf(StartDir))
+    if (std::string Refusal = JournalRefusal(Name); !Refusal.empty())
+      return Refusal;
+  return {};
 }
 
 void PruneJournals(const std::string& Store) {
   const std::vector<std::string> All = ListJournals(Store, JournalExt);
+  if (All.size() <= JournalsKept)
+    return;
   std::string Reason;
-  for (size_t I = 0; I + JournalsKept < All.size(); ++I)
-    if (JournalClosed(All[I]))
+  size_t Spent = 0;
+  for (size_t I = All.size(); I-- > 0;)
+    if (UseOf(All[I]) == TJournalUse::Spent && ++Spent > JournalsKept)
       rtl::RemoveFile(All[I], Reason);
 }
 

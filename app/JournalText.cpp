@@ -64,15 +64,12 @@ std::optional<int64_t> Number(std::string_view Text) {
   return V;
 }
 
-// An absolute folder whose parts lead nowhere else.
+// An absolute folder written the one way it can be: no "." or "..", no
+// doubled or trailing separator. The root alone passes: a run into
+// another drive or device journals its shots from there.
 bool IsPlainFolder(std::string_view Folder) {
   const std::string_view Root = rtl::RootOf(Folder);
-  if (Root.empty())
-    return false;
-  Folder.remove_prefix(Root.size());
-  if (!Folder.empty() && Folder.back() == rtl::PathDelim)
-    Folder.remove_suffix(1);
-  return Folder.empty() || StaysInside(Folder);
+  return !Root.empty() && (Folder.size() == Root.size() || StaysInside(Folder.substr(Root.size())));
 }
 
 const char* OpLetter(TJournalOp Op) {
@@ -120,6 +117,8 @@ private:
 
   bool Folder(const std::vector<std::string_view>& F) {
     std::optional<std::string> Name = F.size() == 2 && F[0] == "folder" ? Unescape(F[1]) : std::nullopt;
+    if (Name && !IsPlainFolder(*Name))
+      Why = "its folder is not a plain absolute folder";
     if (!Name || !IsPlainFolder(*Name))
       return false;
     Record.Folder = std::move(*Name);
@@ -316,12 +315,11 @@ std::optional<TJournalRecord> ReadJournalText(std::string_view Text, std::string
       return std::nullopt;
     Text.remove_prefix(End + 1);
   }
-  if (Number < 4) {
-    // Empty: a journal whose run has not written yet; Why stays empty.
-    if (Number > 0 || !Text.empty())
-      Why = "it ends before its first lines";
+  // Empty or cut in its first lines: its run wrote them with its first
+  // shot, in one write, and made no move unless that write went through.
+  // Why stays empty: there is nothing to repair or undo.
+  if (Number < 4)
     return std::nullopt;
-  }
   return Record;
 }
 

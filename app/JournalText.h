@@ -4,7 +4,8 @@
 // with a reason, never followed outside the folder it names.
 //
 //   snapstamp journal 1
-//   folder<TAB>FOLDER             absolute; every name lies below it
+//   folder<TAB>FOLDER             absolute, without "." or "..", doubled or
+//                                 trailing separators; every name lies below it
 //   start<TAB>START               the run's start folder, FOLDER or below it
 //   run<TAB>rename|copy|undo
 //   shot                          the moves of one shot follow, photo first
@@ -88,7 +89,8 @@ bool StaysInside(std::string_view Rel);
 
 // Reads a journal's text. A last line without its line end was cut and
 // does not count. Nothing, with the reason in Why, for text that is no
-// journal or names anything outside its folder.
+// journal or names anything outside its folder; nothing with Why empty
+// for one cut before its first shot, which records no move.
 std::optional<TJournalRecord> ReadJournalText(std::string_view Text, std::string& Why);
 
 } // namespace app

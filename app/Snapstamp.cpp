@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "FileOps.h"
 #include "Journal.h"
+#include "JournalStore.h"
 #include "ListRun.h"
 #include "MaskRun.h"
 #include "ProcessFile.h"
@@ -24,10 +25,25 @@ namespace {
 
 using app::TExitStatus;
 
+// Recovery and undo act on what journals say: before either changes
+// anything, the journals must be the user's own.
+bool JournalsTrusted() {
+  const app::TSettings& S = app::Settings;
+  if (!S.Undo && (!S.UseJournal || S.InfoMode || S.DryRun))
+    return true;
+  const bool Named = S.Undo && S.UndoJournal != app::UndoListWord;
+  const std::string Refusal = app::JournalsRefusal(S.StartDir, Named ? S.UndoJournal : std::string());
+  if (!Refusal.empty())
+    rtl::WriteLine(Refusal);
+  return Refusal.empty();
+}
+
 TExitStatus Run(const std::vector<std::string>& Args) {
   app::ResetSettings(rtl::GetCurrentDir());
   if (const auto Status = app::ParseCommandLine(Args))
     return *Status;
+  if (!JournalsTrusted())
+    return TExitStatus::NotYours;
   // A list of the runs to undo changes nothing, not even by recovery.
   if (!app::Settings.Undo || app::Settings.UndoJournal != app::UndoListWord)
     app::RunFileOps().BeginRun();

@@ -146,11 +146,7 @@ void UndoShot(const TJournalShot& Shot, const std::string& Folder, TFileOps& Ops
 }
 
 // A journal no running process holds: a run killed before its end line.
-bool Interrupted(const std::string& Name) {
-  rtl::TAppendFile File;
-  std::string Reason;
-  return File.Open(Name, Reason) == rtl::TAppendFile::TOpen::Opened;
-}
+bool Interrupted(const std::string& Name) { return !rtl::TAppendFile::HeldElsewhere(Name); }
 
 // A preview meets an interrupted run before the recovery that the real
 // undo makes first: the moves done on disk are what that undo takes back.
@@ -179,15 +175,6 @@ std::string LastUndoable() {
       return Name;
   }
   return {};
-}
-
-// "--undo=FILE": a file, or the name of a journal in the state folder as
-// "--undo=list" shows it.
-std::string JournalNamed(const std::string& File) {
-  if (rtl::FileExists(File) || rtl::HoldsPathSeparator(File))
-    return File;
-  const std::string Name = File.ends_with(JournalExtension) ? File : File + std::string(JournalExtension);
-  return rtl::JoinPath(JournalFolder(), Name);
 }
 
 void MarkUndone(const std::string& Name) {
@@ -221,7 +208,7 @@ void PrintRestored() {
 
 // The journal an undo takes: named, or the newest of the start folder's.
 std::optional<TJournalRecord> ChosenJournal(std::string& Name) {
-  Name = Settings.UndoJournal.empty() ? LastUndoable() : JournalNamed(Settings.UndoJournal);
+  Name = Settings.UndoJournal.empty() ? LastUndoable() : NamedJournal(Settings.UndoJournal);
   if (Name.empty()) {
     ReportUndoFailure("undo", "no finished run of " + Settings.StartDir +
                                   " is left to undo (--undo=list shows the runs that can be undone)");

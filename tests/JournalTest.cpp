@@ -14,12 +14,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -260,6 +262,154 @@ TEST(Undo, RefusesAJournalWhoseNamesLeaveItsFolder) {
   }
 }
 
+#ifndef _WIN32
+// Every entry below Root, links not followed: its kind, owner and mode,
+// and a file's bytes or a link's target.
+TFiles Snapshot(const fs::path& Root) {
+  TFiles R;
+  for (const auto& E : fs::recursive_directory_iterator(Root)) {
+    struct stat St {};
+    ::lstat(E.path().c_str(), &St);
+    std::string What = std::to_string(St.st_uid) + " " + std::to_string(St.st_mode) + " ";
+    if (E.is_symlink())
+      What += fs::read_symlink(E.path()).string();
+    else if (E.is_regular_file())
+      What += TTree::ReadFile(E.path());
+    R[E.path().string()] = What;
+  }
+  return R;
+}
+
+// Where a hostile journal is planted: a state folder of the test's own,
+// the journal a real run made there (so that its name is the start
+// folder's), and the files it names.
+struct THostile {
+  TState State;
+  TTree T;
+  fs::path Journal;
+};
+
+// A journal of a rename of a.jpg and a.xmp to b.*, with the names in
+// Folder given with Prefix. The disk shows the shot split when Ended is
+// false and done when true: acted on, the journal would rename files.
+std::string RenameJournal(const std::string& Folder, const std::string& Start, const std::string& Prefix,
+                          bool Ended) {
+  std::string R = app::JournalHeader(Folder, Start, app::TRunKind::Rename);
+  R += "shot\nR\t" + Prefix + "a.jpg\t" + Prefix + "b.jpg\nR\t" + Prefix + "a.xmp\t" + Prefix + "b.xmp\n";
+  return Ended ? R + "done\t0\ndone\t1\nend\n" : R;
+}
+
+enum class THow : uint8_t { Recovery, Undo, UndoFile };
+
+std::vector<std::string> Command(THow How, const fs::path& Journal) {
+  switch (How) {
+  case THow::Recovery:
+    return {"*.jpg"};
+  case THow::Undo:
+    return {"--undo"};
+  default:
+    return {"--undo=" + Journal.string()};
+  }
+}
+
+// A journal anyone but the user could have written, or one that reaches
+// beyond its folder, is never acted on: the run stops before it changes
+// anything, in the photos' folder or in the state folder.
+TEST(Recovery, ActsOnNoJournalThatIsNotTheUsersAloneNorLeavesItsFolder) {
+  const std::string Mine = "is not yours alone: ";
+  const std::string NotPlain = "its folder is not a plain absolute folder";
+  using TText = std::function<std::string(const fs::path& Dir, bool Ended)>;
+  const TText Honest = [](const fs::path& Dir, bool Ended) { return RenameJournal(Dir, Dir, "", Ended); };
+  const auto Nothing = [](THostile&) {};
+  const struct {
+    const char* Label;
+    TText Text;
+    std::function<void(THostile&)> Plant;
+    std::string Said;
+    bool NeedsRoot = false;
+  } Cases[] = {
+      {"journal of another user", Honest,
+       [](THostile& H) { ASSERT_EQ(::chown(H.Journal.c_str(), 65534, 65534), 0); },
+       Mine + "it belongs to another user", true},
+      {"state folder of another user", Honest,
+       [](THostile& H) { ASSERT_EQ(::chown(H.State.Store().c_str(), 65534, 65534), 0); },
+       Mine + "it belongs to another user", true},
+      {"state folder anyone may write", Honest,
+       [](THostile& H) { fs::permissions(H.State.Store(), fs::perms::all); },
+       Mine + "it can be written by others"},
+      {"journal the group may write", Honest,
+       [](THostile& H) { fs::permissions(H.Journal, fs::perms::group_write, fs::perm_options::add); },
+       Mine + "it can be written by others"},
+      {"state folder through a link", Honest,
+       [](THostile& H) {
+         const fs::path Real = H.State.Store().parent_path() / "elsewhere";
+         fs::rename(H.State.Store(), Real);
+         fs::create_directory_symlink(Real, H.State.Store());
+       },
+       Mine + "it is a symbolic link"},
+      {"journal through a link", Honest,
+       [](THostile& H) {
+         const fs::path Real = H.State.Store().parent_path() / "elsewhere.journal";
+         fs::rename(H.Journal, Real);
+         fs::create_symlink(Real, H.Journal);
+       },
+       Mine + "it is a symbolic link"},
+      {"names with ..",
+       [](const fs::path& Dir, bool Ended) {
+         return RenameJournal(Dir, Dir, "../" + Dir.filename().string() + "/", Ended);
+       },
+       Nothing, "a name leaves the folder"},
+      {"folder with a . part",
+       [](const fs::path& Dir, bool Ended) {
+         return RenameJournal(Dir.parent_path() / "." / Dir.filename(), Dir, "", Ended);
+       },
+       Nothing, NotPlain},
+      {"folder with a doubled separator",
+       [](const fs::path& Dir, bool Ended) {
+         return RenameJournal(Dir.parent_path().string() + "//" + Dir.filename().string(), Dir, "", Ended);
+       },
+       Nothing, NotPlain},
+      {"folder with a trailing separator",
+       [](const fs::path& Dir, bool Ended) { return RenameJournal(Dir.string() + "/", Dir, "", Ended); },
+       Nothing, NotPlain},
+  };
+  int Skipped = 0;
+  for (const THow How : {THow::Recovery, THow::Undo, THow::UndoFile})
+    for (const auto& C : Cases) {
+      const std::string Label = std::string(C.Label) + ": " + Command(How, "FILE").front();
+      if (C.NeedsRoot && ::geteuid() != 0) {
+        ++Skipped;
+        continue;
+      }
+      THostile H;
+      H.T.Put("seed.jpg", Photo2);
+      ASSERT_EQ(H.T.Run({"seed.jpg"}).ExitStatus, 0);
+      H.Journal = H.State.Journals().at(0);
+      const bool Ended = How != THow::Recovery;
+      Build(H.T, {{"b.jpg", Photo}, {Ended ? "b.xmp" : "a.xmp", "<a/>"}});
+      std::ofstream(H.Journal, std::ios::binary | std::ios::trunc) << C.Text(H.T.Path(), Ended);
+      C.Plant(H);
+      const TFiles Before = Snapshot(H.T.Path());
+      const TFiles StateBefore = Snapshot(H.State.Store().parent_path());
+      const runner::TRunResult R = H.T.Run(Command(How, H.Journal));
+      EXPECT_EQ(Snapshot(H.T.Path()), Before) << Label << ": " << R.Out;
+      EXPECT_EQ(Snapshot(H.State.Store().parent_path()), StateBefore) << Label << ": " << R.Out;
+      EXPECT_TRUE(R.Out.starts_with("Error, ")) << Label << ": " << R.Out;
+      // Whose the journals are is asked before anything runs; what a
+      // journal says, by recovery before the run and by undo as it reads
+      // it: plain --undo passes over one that is no journal, as over one
+      // of another folder.
+      const bool Owner = C.Said.starts_with(Mine);
+      EXPECT_EQ(R.ExitStatus, Owner || How == THow::Recovery ? 2 : 1) << Label << ": " << R.Out;
+      if (How != THow::Undo || Owner) {
+        EXPECT_NE(R.Out.find(C.Said), std::string::npos) << Label << ": " << R.Out;
+      }
+    }
+  if (Skipped > 0)
+    GTEST_SKIP() << "not root, so no file can be given to another user: " << Skipped << " cases left out";
+}
+#endif
+
 // ---------------------------------------------------------------------------
 // Recovery
 
@@ -362,10 +512,51 @@ TEST(Recovery, LeavesTheJournalOfARunUnderWayAlone) {
 }
 #endif
 
+// A full disk stops a journal's write in the middle of a line. What is
+// appended later (recovery's end line, undo's mark) must start on a line
+// of its own, or the journal could never be read again.
+TEST(Recovery, CutsATornLastLineBeforeItAppends) {
+  const TFiles Start{{"p.jpg", Photo}, {"p.xmp", "<p/>"}};
+  const struct {
+    const char* Label;
+    std::string Torn;
+  } Cases[] = {
+      {"a move line", "R\tq.jpg\tq_to_f"},
+      {"a done mark", "don"},
+      {"a shot line", "sh"},
+  };
+  for (const auto& C : Cases) {
+    TState State;
+    TTree T;
+    Build(T, Start);
+    CutBeforeTheDoneMarks(T, State);
+    const fs::path Journal = State.Journals().at(0);
+    std::ofstream(Journal, std::ios::binary | std::ios::app) << C.Torn;
+    fs::rename(T.Path() / ("p" + D + ".xmp"), T.Path() / "p.xmp");
+    const runner::TRunResult R = T.Run({"*.none"});
+    EXPECT_NE(R.Out.find("Finished the shot of p.jpg"), std::string::npos) << C.Label << ": " << R.Out;
+    std::string Why;
+    const auto Record = app::ReadJournalText(TTree::ReadFile(Journal), Why);
+    ASSERT_TRUE(Record) << C.Label << ": " << Why;
+    EXPECT_TRUE(Record->Ended) << C.Label;
+    // Torn again after its end: undo's mark must not run on from it either.
+    std::ofstream(Journal, std::ios::binary | std::ios::app) << C.Torn;
+    const runner::TRunResult U = T.Run({"--undo"});
+    EXPECT_EQ(U.ExitStatus, 0) << C.Label << ": " << U.Out;
+    EXPECT_EQ(Contents(T), Start) << C.Label;
+    const auto Undone = app::ReadJournalText(TTree::ReadFile(Journal), Why);
+    ASSERT_TRUE(Undone) << C.Label << ": " << Why;
+    EXPECT_TRUE(Undone->Undone) << C.Label;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The state folder
 
-TEST(JournalStore, KeepsTheLastFiftyAndEveryUnfinishedOne) {
+// Only journals that can no longer be undone make room: an undone run's,
+// an undo's own, one that is no journal. Runs that can still be undone,
+// and unfinished ones, stay whatever their number.
+TEST(JournalStore, KeepsTheLastFiftySpentAndEveryUndoableOrUnfinishedOne) {
   TState State;
   TTree T;
   T.Put("a.jpg", Photo);
@@ -374,18 +565,43 @@ TEST(JournalStore, KeepsTheLastFiftyAndEveryUnfinishedOne) {
     return State.Store() /
            ("20000101T000000." + std::to_string(100000000 + I) + "Z-1-0000000000000000.journal");
   };
-  const std::string Head =
-      "snapstamp journal 1\nfolder\t" + app::EscapeName(platform::RootPath("x")) + "\nrun\trename\n";
-  std::ofstream(Old(0), std::ios::binary) << Head; // a killed run's, of another folder
-  for (int I = 1; I <= 55; ++I)
-    std::ofstream(Old(I), std::ios::binary) << Head << "end\n";
+  const std::string X = platform::RootPath("x");
+  const std::string Rename = app::JournalHeader(X, X, app::TRunKind::Rename);
+  const std::string Undo = app::JournalHeader(X, X, app::TRunKind::Undo);
+  std::ofstream(Old(0), std::ios::binary) << Rename; // a killed run's, of another folder
+  for (int I = 1; I <= 30; ++I)
+    std::ofstream(Old(I), std::ios::binary) << Rename << "end\n";
+  for (int I = 31; I <= 85; ++I)
+    std::ofstream(Old(I), std::ios::binary) << (I % 3 == 0   ? Rename + "end\nundone\n"
+                                                : I % 3 == 1 ? Undo + "end\n"
+                                                             : "no journal\nend\n");
   ASSERT_EQ(T.Run({"a.jpg"}).ExitStatus, 0);
   const std::vector<fs::path> Left = State.Journals();
-  ASSERT_EQ(Left.size(), 51U);
-  EXPECT_EQ(Left[0], Old(0));
-  EXPECT_EQ(Left[1], Old(7));
-  EXPECT_EQ(Left[49], Old(55));
-  EXPECT_NE(TTree::ReadFile(Left[50]).find("a.jpg"), std::string::npos);
+  ASSERT_EQ(Left.size(), 1U + 30U + 50U + 1U);
+  for (int I = 0; I <= 30; ++I)
+    EXPECT_EQ(Left[static_cast<size_t>(I)], Old(I));
+  EXPECT_EQ(Left[31], Old(36));
+  EXPECT_EQ(Left[80], Old(85));
+  EXPECT_NE(TTree::ReadFile(Left[81]).find("a.jpg"), std::string::npos);
+}
+
+// Every undo keeps a journal of its own: those must never push out the
+// runs still to be undone.
+TEST(JournalStore, AsManyUndosAsRunsRestoreEveryRun) {
+  constexpr int Runs = 60;
+  TState State;
+  TTree T;
+  TFiles Start;
+  for (int I = 0; I < Runs; ++I)
+    Start["p" + std::to_string(I) + ".jpg"] = Photo;
+  Build(T, Start);
+  for (int I = 0; I < Runs; ++I)
+    ASSERT_EQ(T.Run({"p" + std::to_string(I) + ".jpg"}).ExitStatus, 0) << I;
+  for (int I = 0; I < Runs; ++I) {
+    const runner::TRunResult R = T.Run({"--undo"});
+    ASSERT_EQ(R.ExitStatus, 0) << I << ": " << R.Out;
+  }
+  EXPECT_EQ(Contents(T), Start);
 }
 
 TEST(JournalStore, NoJournalWithNoJournalOrADryRun) {

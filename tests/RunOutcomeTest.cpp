@@ -6,6 +6,7 @@
 #include "AppTestTree.h"
 #include "ExifFixture.h"
 #include "Platform.h"
+#include "ScratchState.h"
 
 #include <gtest/gtest.h>
 
@@ -282,6 +283,10 @@ TEST(ExitStatus, ReadOnlyFolderFailsEveryFileAndThePreviewSaysSo) {
       {{"-C", "ro", "/c", "*.jpg"}, Line("copy", "p") + Line("copy", "q") + "       0 file(s) copied.\n"},
       {{"-C", "ro", "p.jpg"}, Line("rename", "p")},
   };
+  // The unprivileged user makes a state folder of its own where it may.
+  TTree StateParent;
+  fs::permissions(StateParent.Path(), fs::perms::all);
+  apptest::TOwnStateFolder Own(StateParent.Path() / "state");
   const auto Before = T.Entries();
   for (const auto& C : Cases) {
     const auto R = runner::RunProgram(SNAPSTAMP_EXE, C.Args, T.Path(), {.Unprivileged = true});

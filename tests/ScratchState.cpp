@@ -41,10 +41,9 @@ public:
     }
     if (Root.empty())
       throw std::runtime_error("cannot create a scratch state folder");
-    // Some runs are made as an unprivileged user: like /tmp, anyone may
-    // add a journal.
+    // The program trusts only a state folder of the user's alone.
     fs::create_directory(JournalStore());
-    fs::permissions(JournalStore(), fs::perms::all | fs::perms::sticky_bit);
+    fs::permissions(JournalStore(), fs::perms::owner_all);
     SetVariable("XDG_STATE_HOME", Root);
     SetVariable("LOCALAPPDATA", Root);
   }
