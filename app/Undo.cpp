@@ -41,11 +41,18 @@ struct TReversal {
 std::optional<TReversal> Reversal(const TJournalMove& M) {
   if (!M.Done || M.Op == TJournalOp::Remove)
     return std::nullopt;
-  if (M.Op == TJournalOp::Copy)
-    return TReversal{{TJournalOp::Remove, M.NewName, {}, M.Made ? M.Made->Stamp : M.Stamp, false, M.Made},
-                     M.Made,
-                     M.OldName};
-  return TReversal{{TJournalOp::Rename, M.NewName, M.OldName, {}, false, std::nullopt}, M.Made, {}};
+  TReversal R;
+  R.Made = M.Made;
+  R.Move.OldName = M.NewName;
+  if (M.Op == TJournalOp::Copy) {
+    R.Move.Op = TJournalOp::Remove;
+    R.Move.Stamp = M.Made ? M.Made->Stamp : M.Stamp;
+    R.Move.Made = M.Made;
+    R.Original = M.OldName;
+  } else {
+    R.Move.NewName = M.OldName;
+  }
+  return R;
 }
 
 // Why Name is not the file the run made, or empty when it is: the same

@@ -40,19 +40,21 @@ void BuildShots(const TTree& T, const std::string& Sub) {
   T.Put(Dir + "notes.txt", "not a photo");
 }
 
-// A folder on another file system than the scratch trees (tmpfs under
-// /dev/shm), or none.
+// A folder on another file system than Parent: /dev/shm (a tmpfs), or from
+// there the temporary folder; none when they are one.
 class TOtherFolder {
 public:
-  TOtherFolder() {
-    struct stat Here {};
-    struct stat There {};
-    if (::stat(fs::temp_directory_path().c_str(), &Here) != 0 || ::stat("/dev/shm", &There) != 0 ||
-        Here.st_dev == There.st_dev || ::access("/dev/shm", W_OK) != 0)
+  explicit TOtherFolder(const fs::path& Parent) {
+    for (const fs::path& Dir : {fs::path("/dev/shm"), fs::temp_directory_path()}) {
+      struct stat Here {};
+      struct stat There {};
+      if (::stat(Parent.c_str(), &Here) != 0 || ::stat(Dir.c_str(), &There) != 0 ||
+          Here.st_dev == There.st_dev || ::access(Dir.c_str(), W_OK) != 0)
+        continue;
+      FPath = Dir / ("snapstamp-kill-" + std::to_string(::getpid()) + "-" + std::to_string(++Count));
+      fs::create_directories(FPath);
       return;
-    FPath = fs::path("/dev/shm") /
-            ("snapstamp-kill-" + std::to_string(::getpid()) + "-" + std::to_string(++Count));
-    fs::create_directories(FPath);
+    }
   }
   ~TOtherFolder() {
     std::error_code Ec;
@@ -126,7 +128,7 @@ bool RunKilledAfter(const TKillCase& C, const TTree& T, const std::vector<std::s
 // What one uninterrupted run makes of the tree.
 TFiles Reference(const TKillCase& C, const fs::path& Parent) {
   const TTree T(Parent);
-  const TOtherFolder Other;
+  const TOtherFolder Other(Parent);
   BuildShots(T, "");
   EXPECT_EQ(T.Run(ArgsFor(C, Other.Path())).ExitStatus, 0) << C.Label;
   return Snapshot(T, Other.Path());
@@ -154,7 +156,7 @@ int WalkKills(const TKillCase& C, const fs::path& Parent) {
     const TTree State;
     const apptest::TOwnStateFolder OwnState(State.Path());
     const TTree T(Parent);
-    const TOtherFolder Other;
+    const TOtherFolder Other(Parent);
     if (C.Other && Other.Path().empty())
       return Killed;
     BuildShots(T, "");
@@ -201,6 +203,19 @@ TEST(KillAtEveryStep, RunsAreWholeAfterTheSameCommandAndUndoExact) {
       EXPECT_GT(Killed, 3) << C.Label << ": the run has too few steps to be walked";
     }
   }
+}
+
+// The same moves the other way, from a tmpfs onto the scratch folder's file
+// system.
+TEST(KillAtEveryStep, MovesFromATmpfsAreWholeAndUndoneExactly) {
+  if (::access("/dev/shm", W_OK) != 0)
+    GTEST_SKIP() << "no tmpfs at /dev/shm";
+  const TKillCase Cases[] = {
+      {"move off a tmpfs", {"--into=@OTHER/%Y", "*.jpg"}, true},
+      {"copy off a tmpfs", {"/c", "--into=@OTHER/%Y", "*.jpg"}, true},
+  };
+  for (const TKillCase& C : Cases)
+    RecordProperty(std::string("Killed ") + C.Label, killwalk::WalkKills(C, "/dev/shm"));
 }
 
 } // namespace
