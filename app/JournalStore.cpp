@@ -124,10 +124,16 @@ std::optional<TJournalRecord> ReadJournal(const std::string& Name, std::string& 
   return ReadJournalText(Text, Why);
 }
 
+namespace {
+
+bool ClosingTail(std::string_view Tail) { return Tail.ends_with("\nend\n") || Tail.ends_with("\nundone\n"); }
+
+} // namespace
+
 bool JournalClosed(const std::string& Name) {
   std::string Tail, Reason;
   return rtl::ReadOwnFile(Name, rtl::TReadPart::Tail, 16, Tail, Reason) == rtl::TOwnership::Private &&
-         (Tail.ends_with("\nend\n") || Tail.ends_with("\nundone\n"));
+         ClosingTail(Tail);
 }
 
 std::string NamedJournal(const std::string& File) {
@@ -152,7 +158,9 @@ std::string JournalRefusal(const std::string& Name) {
   if (Untrusted(O))
     return NotYours("journal", Name, O, false);
   std::string Why;
-  if (O != rtl::TOwnership::Private || JournalClosed(Name) || ReadJournal(Name, Why) || Why.empty())
+  // Every run of the folder looks at all its journals: the tail read
+  // already tells a closed one.
+  if (O != rtl::TOwnership::Private || ClosingTail(Tail) || ReadJournal(Name, Why) || Why.empty())
     return {};
   return "Error, the journal " + Name + " of an interrupted run is refused: " + Why +
          " (move it out of the state folder to go on)";

@@ -213,6 +213,14 @@ void PrintRestored() {
   rtl::WriteLine(Line.data());
 }
 
+// A journal kept by this user's runs, as opposed to a file from elsewhere.
+bool InStateFolder(const std::string& Given) {
+  const std::string Name = rtl::FullName(Given);
+  const std::string Store = rtl::JoinPath(JournalFolder(), "");
+  return Name.size() > Store.size() && rtl::SameFileName(Name.substr(0, Store.size()), Store) &&
+         !rtl::HoldsPathSeparator(std::string_view(Name).substr(Store.size()));
+}
+
 // The journal an undo takes: named, or the newest of the start folder's.
 std::optional<TJournalRecord> ChosenJournal(std::string& Name) {
   Name = Settings.UndoJournal.empty() ? LastUndoable() : NamedJournal(Settings.UndoJournal);
@@ -227,6 +235,9 @@ std::optional<TJournalRecord> ChosenJournal(std::string& Name) {
     Why = "it records an undo";
   else if (Record && !Record->Ended && !Settings.DryRun)
     Why = "its run has not ended; a run in its folder " + Record->Start + " finishes it first";
+  else if (Record && !InStateFolder(Name) && !rtl::SameFileName(Record->Start, Settings.StartDir))
+    Why = "it is a run of " + Record->Start +
+          ", not of this folder (a journal from elsewhere is undone only there)";
   if (!Why.empty() || !Record) {
     ReportUndoFailure("undo the run of journal " + Name, Why);
     return std::nullopt;

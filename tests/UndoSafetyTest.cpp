@@ -167,3 +167,32 @@ TEST(UndoSafety, RunsAreListedAndUndoneByNameFromAnyFolder) {
 }
 
 } // namespace
+
+namespace {
+
+// A journal handed over from elsewhere names its own folder: it is undone
+// only from there, never from wherever it happens to be given.
+TEST(UndoSafety, AJournalFromElsewhereActsOnlyInItsOwnFolder) {
+  const TTree StateTree;
+  const apptest::TOwnStateFolder Own(StateTree.Path());
+  const TTree T;
+  T.Put("one/a.jpg", Photo);
+  T.Mkdir("two");
+  ASSERT_EQ(T.RunIn("one", {"*.jpg"}).ExitStatus, 0);
+  const fs::path Store = StateTree.Path() / "snapstamp";
+  ASSERT_EQ(std::distance(fs::directory_iterator(Store), fs::directory_iterator()), 1);
+  const fs::path Journal = fs::directory_iterator(Store)->path();
+  fs::copy_file(Journal, T.Path() / "handed.journal");
+  fs::remove(Journal);
+  const TFiles Before = Contents(T);
+  const runner::TRunResult R = T.RunIn("two", {"--undo=" + T.Abs("handed.journal")});
+  EXPECT_EQ(R.ExitStatus, 1);
+  EXPECT_NE(R.Out.find("it is a run of " + T.Abs("one") + ", not of this folder"), std::string::npos)
+      << R.Out;
+  EXPECT_EQ(Contents(T), Before);
+  const runner::TRunResult There = T.RunIn("one", {"--undo=" + T.Abs("handed.journal")});
+  EXPECT_EQ(There.ExitStatus, 0) << There.Out;
+  EXPECT_TRUE(fs::exists(T.Path() / "one" / "a.jpg"));
+}
+
+} // namespace
