@@ -152,7 +152,7 @@ TEST(UndoSafety, RunsAreListedAndUndoneByNameFromAnyFolder) {
   const std::vector<std::string> Lines = [&] {
     std::vector<std::string> R;
     for (size_t At = 0, End; (End = L.Out.find('\n', At)) != std::string::npos; At = End + 1)
-      R.push_back(L.Out.substr(At, End - At));
+      R.push_back(L.Out.substr(At, End - At - (End > At && L.Out[End - 1] == '\r' ? 1 : 0)));
     return R;
   }();
   ASSERT_EQ(Lines.size(), 3U) << L.Out;
