@@ -31,6 +31,10 @@ std::optional<TFileId> IdentityOf(const std::string& Name);
 // Name itself is not looked at.
 bool NoLinkOnTheWay(const std::string& Folder, const std::string& Name);
 
+// Whether Name is a folder, and no link (nor, on Windows, another reparse
+// point).
+bool IsRealFolder(const std::string& Name);
+
 // Removes the folder Dir if it is empty (and no link); false when it is
 // not, or cannot be removed.
 bool RemoveEmptyFolder(const std::string& Dir);

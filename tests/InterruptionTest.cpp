@@ -15,6 +15,8 @@ TEST(Interruption, PosixOnly) { GTEST_SKIP() << "signals, pipes and pseudo-termi
 
 #else
 
+#include "OtherFolder.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -398,34 +400,6 @@ TEST(ClosedOutput, HeadOneLeavesTheWholeRunDone) {
 // ---------------------------------------------------------------------------
 // Moves into a folder on another file system
 
-// A folder on another file system than the scratch trees (tmpfs under
-// /dev/shm), made for one test; empty when the machine has none.
-class TOtherDevice {
-public:
-  TOtherDevice() {
-    struct stat Here {};
-    struct stat There {};
-    const fs::path Shm = "/dev/shm";
-    if (::stat(fs::temp_directory_path().c_str(), &Here) != 0 || ::stat(Shm.c_str(), &There) != 0 ||
-        Here.st_dev == There.st_dev || ::access(Shm.c_str(), W_OK) != 0)
-      return;
-    FPath = Shm / ("snapstamp-into-" + std::to_string(::getpid()) + "-" + std::to_string(++Count));
-    fs::create_directories(FPath);
-  }
-  ~TOtherDevice() {
-    std::error_code Ec;
-    if (!FPath.empty())
-      fs::remove_all(FPath, Ec);
-  }
-  TOtherDevice(const TOtherDevice&) = delete;
-  TOtherDevice& operator=(const TOtherDevice&) = delete;
-  const fs::path& Path() const noexcept { return FPath; }
-
-private:
-  fs::path FPath;
-  static inline int Count = 0;
-};
-
 // Every file's bytes, by name, below Dir.
 std::map<std::string, std::string> FilesBelow(const fs::path& Dir) {
   std::map<std::string, std::string> R;
@@ -436,7 +410,7 @@ std::map<std::string, std::string> FilesBelow(const fs::path& Dir) {
 }
 
 TEST(IntoAnotherDevice, MovesShotsWhole) {
-  TOtherDevice Other;
+  const apptest::TOtherFolder Other(fs::temp_directory_path());
   if (Other.Path().empty())
     GTEST_SKIP() << "no other file system to move to (/dev/shm)";
   TTree T;
@@ -456,7 +430,7 @@ TEST(IntoAnotherDevice, KilledAtAnyMomentLosesNothing) {
   const std::string Big = LargePhoto(size_t{1} << 20);
   std::mt19937 Rng(7);
   for (int Kill = 0; Kill < 6; ++Kill) {
-    TOtherDevice Other;
+    const apptest::TOtherFolder Other(fs::temp_directory_path());
     if (Other.Path().empty())
       GTEST_SKIP() << "no other file system to move to (/dev/shm)";
     TTree T;

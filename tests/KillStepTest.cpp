@@ -10,6 +10,7 @@
 
 #include "AppTestTree.h"
 #include "ExifFixture.h"
+#include "OtherFolder.h"
 #include "ScratchState.h"
 
 #include <gtest/gtest.h>
@@ -39,36 +40,6 @@ void BuildShots(const TTree& T, const std::string& Sub) {
   T.Put(Dir + "p3.xmp", "<p3/>");
   T.Put(Dir + "notes.txt", "not a photo");
 }
-
-// A folder on another file system than Parent: /dev/shm (a tmpfs), or from
-// there the temporary folder; none when they are one.
-class TOtherFolder {
-public:
-  explicit TOtherFolder(const fs::path& Parent) {
-    for (const fs::path& Dir : {fs::path("/dev/shm"), fs::temp_directory_path()}) {
-      struct stat Here {};
-      struct stat There {};
-      if (::stat(Parent.c_str(), &Here) != 0 || ::stat(Dir.c_str(), &There) != 0 ||
-          Here.st_dev == There.st_dev || ::access(Dir.c_str(), W_OK) != 0)
-        continue;
-      FPath = Dir / ("snapstamp-kill-" + std::to_string(::getpid()) + "-" + std::to_string(++Count));
-      fs::create_directories(FPath);
-      return;
-    }
-  }
-  ~TOtherFolder() {
-    std::error_code Ec;
-    if (!FPath.empty())
-      fs::remove_all(FPath, Ec);
-  }
-  TOtherFolder(const TOtherFolder&) = delete;
-  TOtherFolder& operator=(const TOtherFolder&) = delete;
-  const fs::path& Path() const noexcept { return FPath; }
-
-private:
-  fs::path FPath;
-  static inline int Count = 0;
-};
 
 // Every entry below the tree and the other folder, by name, a file with
 // its bytes; the other folder's under "other/", folders ending in "/".
@@ -128,7 +99,7 @@ bool RunKilledAfter(const TKillCase& C, const TTree& T, const std::vector<std::s
 // What one uninterrupted run makes of the tree.
 TFiles Reference(const TKillCase& C, const fs::path& Parent) {
   const TTree T(Parent);
-  const TOtherFolder Other(Parent);
+  const apptest::TOtherFolder Other(Parent);
   BuildShots(T, "");
   EXPECT_EQ(T.Run(ArgsFor(C, Other.Path())).ExitStatus, 0) << C.Label;
   return Snapshot(T, Other.Path());
@@ -156,7 +127,7 @@ int WalkKills(const TKillCase& C, const fs::path& Parent) {
     const TTree State;
     const apptest::TOwnStateFolder OwnState(State.Path());
     const TTree T(Parent);
-    const TOtherFolder Other(Parent);
+    const apptest::TOtherFolder Other(Parent);
     if (C.Other && Other.Path().empty())
       return Killed;
     BuildShots(T, "");

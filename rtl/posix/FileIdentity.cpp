@@ -18,24 +18,9 @@ std::optional<TFileId> IdentityOf(const std::string& Name) {
                             static_cast<int64_t>(St.st_mtim.tv_sec) * 1000000000 + St.st_mtim.tv_nsec}};
 }
 
-namespace {
-
 bool IsRealFolder(const std::string& Name) {
   struct stat St {};
   return ::lstat(Name.c_str(), &St) == 0 && S_ISDIR(St.st_mode);
-}
-
-} // namespace
-
-bool NoLinkOnTheWay(const std::string& Folder, const std::string& Name) {
-  const std::string Prefix = JoinPath(Folder, "");
-  if (!IsRealFolder(Folder) || !Name.starts_with(Prefix))
-    return false;
-  for (size_t At = Name.find(PathDelim, Prefix.size()); At != std::string::npos;
-       At = Name.find(PathDelim, At + 1))
-    if (!IsRealFolder(Name.substr(0, At)))
-      return false;
-  return true;
 }
 
 bool RemoveEmptyFolder(const std::string& Dir) {

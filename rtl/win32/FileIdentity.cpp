@@ -42,25 +42,10 @@ std::optional<TFileId> IdentityOf(const std::string& Name) {
                                                       Info.ftLastWriteTime.dwLowDateTime))}};
 }
 
-namespace {
-
 bool IsRealFolder(const std::string& Name) {
   const DWORD A = ::GetFileAttributesW(WideText(Name).c_str());
   return A != INVALID_FILE_ATTRIBUTES && (A & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
          (A & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
-}
-
-} // namespace
-
-bool NoLinkOnTheWay(const std::string& Folder, const std::string& Name) {
-  const std::string Prefix = JoinPath(Folder, "");
-  if (!IsRealFolder(Folder) || !SameFileName(Name.substr(0, Prefix.size()), Prefix))
-    return false;
-  for (size_t At = Name.find(PathDelim, Prefix.size()); At != std::string::npos;
-       At = Name.find(PathDelim, At + 1))
-    if (!IsRealFolder(Name.substr(0, At)))
-      return false;
-  return true;
 }
 
 bool RemoveEmptyFolder(const std::string& Dir) {
