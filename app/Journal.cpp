@@ -70,6 +70,10 @@ rtl::TFileStamp CopyStamp(const TMove& M) {
   return rtl::StampOf(M.OldName).value_or(rtl::TFileStamp{-1, -1});
 }
 
+TJournalOp OpOf(const TMove& M, bool Copy) {
+  return Copy ? TJournalOp::Copy : M.Settled ? TJournalOp::Settle : TJournalOp::Rename;
+}
+
 // The photo's move, then its companions'.
 template <typename TFn> bool AllMoves(const TMove& Photo, const std::vector<TMove>& Companions, TFn&& Fn) {
   return Fn(Photo) && std::all_of(Companions.begin(), Companions.end(), Fn);
@@ -82,7 +86,7 @@ void TJournal::BeginShot(const TMove& Photo, const std::vector<TMove>& Companion
     return;
   TJournalShot Shot;
   AllMoves(Photo, Companions, [&](const TMove& M) {
-    Shot.push_back({Copy ? TJournalOp::Copy : TJournalOp::Rename, M.OldName, M.NewName, {}, false});
+    Shot.push_back({OpOf(M, Copy), M.OldName, M.NewName, {}, false});
     if (Copy)
       Shot.back().Stamp = CopyStamp(M);
     return true;
@@ -102,7 +106,7 @@ bool TJournal::WriteInside(const TMove& Photo, const std::vector<TMove>& Compani
   Lines.assign(Pending).append("shot\n");
   std::vector<std::string_view> OldNames;
   AllMoves(Photo, Companions, [&](const TMove& M) {
-    Lines.append(Copy ? "C\t" : "R\t");
+    Lines.append(Copy ? "C\t" : M.Settled ? "S\t" : "R\t");
     AppendEscaped(Lines, std::string_view(M.OldName).substr(FolderPrefix.size()));
     Lines.append("\t");
     AppendEscaped(Lines, std::string_view(M.NewName).substr(FolderPrefix.size()));

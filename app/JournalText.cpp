@@ -78,6 +78,8 @@ const char* OpLetter(TJournalOp Op) {
     return "R";
   case TJournalOp::Copy:
     return "C";
+  case TJournalOp::Settle:
+    return "S";
   default:
     return "X";
   }
@@ -211,11 +213,14 @@ private:
 
   bool Move(const std::vector<std::string_view>& F) {
     TJournalMove M;
-    const size_t Names = F[0] == "R" || F[0] == "C" ? 2 : F[0] == "X" ? 1 : 0;
-    const size_t Stamped = F[0] == "R" ? 0 : 2;
+    const size_t Names = F[0] == "R" || F[0] == "C" || F[0] == "S" ? 2 : F[0] == "X" ? 1 : 0;
+    const size_t Stamped = F[0] == "R" || F[0] == "S" ? 0 : 2;
     if (Names == 0 || F.size() != 1 + Names + Stamped || Record.Shots.empty())
       return false;
-    M.Op = F[0] == "R" ? TJournalOp::Rename : F[0] == "C" ? TJournalOp::Copy : TJournalOp::Remove;
+    M.Op = F[0] == "R"   ? TJournalOp::Rename
+           : F[0] == "C" ? TJournalOp::Copy
+           : F[0] == "S" ? TJournalOp::Settle
+                         : TJournalOp::Remove;
     std::optional<std::string> Old = InsideName(F[1]);
     std::optional<std::string> New = Names == 2 ? InsideName(F[2]) : std::string();
     const std::optional<int64_t> Size = Stamped != 0 ? Number(F[1 + Names]) : int64_t{0};
@@ -269,7 +274,7 @@ void AppendShot(std::string& Out, const TJournalShot& Shot) {
       Out.append("\t");
       AppendEscaped(Out, M.NewName);
     }
-    if (M.Op != TJournalOp::Rename)
+    if (M.Op == TJournalOp::Copy || M.Op == TJournalOp::Remove)
       Out.append("\t" + std::to_string(M.Stamp.Size) + "\t" + std::to_string(M.Stamp.ModTime));
     Out.append("\n");
   }

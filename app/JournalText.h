@@ -12,6 +12,7 @@
 //   R<TAB>OLD<TAB>NEW             a rename, written before it happens
 //   C<TAB>OLD<TAB>NEW<TAB>SIZE<TAB>TIME   a copy; the copy keeps the original's
 //                                 size and modification time, taken here
+//   S<TAB>OLD<TAB>NEW             OLD removed, as NEW already held its bytes
 //   X<TAB>NAME<TAB>SIZE<TAB>TIME  (undo) a copy removed while unchanged
 //   done<TAB>K[<TAB>B]            move K (0: the photo) of the last shot is done,
 //                                 or with B of the shot B shots before it
@@ -40,7 +41,9 @@
 
 namespace app {
 
-enum class TJournalOp : uint8_t { Rename, Copy, Remove };
+// Settle: the original was removed, as the new name already held its bytes
+// (a move an earlier run left half done); its undo copies it back.
+enum class TJournalOp : uint8_t { Rename, Copy, Remove, Settle };
 
 struct TJournalMove {
   TJournalOp Op = TJournalOp::Rename;

@@ -40,8 +40,11 @@ TMoveState StateOnDisk(const TJournalMove& M) {
   // A copy is given its name only once it is complete.
   if (New && (!Old || M.Op == TJournalOp::Copy))
     return TMoveState::Done;
-  if (Old && New)
-    return BothHold(M) ? TMoveState::HalfMoved : TMoveState::Blocked;
+  // A settled move only removes its original, once the bytes are checked.
+  if (Old && (New || M.Op == TJournalOp::Settle))
+    return M.Op == TJournalOp::Settle ? TMoveState::NotDone
+           : BothHold(M)              ? TMoveState::HalfMoved
+                                      : TMoveState::Blocked;
   return Old ? TMoveState::NotDone : TMoveState::Gone;
 }
 
@@ -69,6 +72,8 @@ rtl::TFileOpResult Forward(const TJournalMove& M, TMoveState State) {
                                           : rtl::MoveFile(M.OldName, M.NewName);
   case TJournalOp::Copy:
     return rtl::CopyFile(M.OldName, M.NewName);
+  case TJournalOp::Settle:
+    return RemoveCopyOf(M.NewName, M.OldName);
   default:
     return RemoveUnchanged(M.OldName, M.Stamp);
   }
@@ -81,6 +86,8 @@ rtl::TFileOpResult Backward(const TJournalMove& M, TMoveState State) {
                                           : rtl::MoveFile(M.NewName, M.OldName);
   case TJournalOp::Copy:
     return RemoveCopyOf(M.OldName, M.NewName);
+  case TJournalOp::Settle:
+    return rtl::CopyFile(M.NewName, M.OldName);
   default:
     return {rtl::TFileOpStatus::Failed, "a removed copy cannot come back"};
   }

@@ -26,7 +26,8 @@ void ReportUndoFailure(const std::string& What, std::string_view Reason) {
 }
 
 std::string RenameBackText(const TJournalMove& M) {
-  return "rename " + RelativeName(M.OldName) + " back to " + RelativeName(M.NewName);
+  return (M.Op == TJournalOp::Copy ? "copy " : "rename ") + RelativeName(M.OldName) + " back to " +
+         RelativeName(M.NewName);
 }
 std::string RemoveText(const TJournalMove& M) { return "remove the copy " + RelativeName(M.OldName); }
 
@@ -50,6 +51,10 @@ std::optional<TReversal> Reversal(const TJournalMove& M) {
     R.Move.Made = M.Made;
     R.Original = M.OldName;
   } else {
+    // A settled move removed the original: it comes back as a copy of the
+    // file that held its bytes, which stays.
+    R.Move.Op = M.Op == TJournalOp::Settle ? TJournalOp::Copy : TJournalOp::Rename;
+    R.Move.Stamp = M.Made ? M.Made->Stamp : rtl::TFileStamp{};
     R.Move.NewName = M.OldName;
   }
   return R;
@@ -122,9 +127,20 @@ bool CanUndo(const TReversal& R, const std::string& Folder, TFileOps& Ops) {
   return !Remove || OriginalStays(R, Ops);
 }
 
+rtl::TFileOpResult CarryOne(const TJournalMove& R, TFileOps& Ops) {
+  switch (R.Op) {
+  case TJournalOp::Remove:
+    return Ops.Remove(R.OldName);
+  case TJournalOp::Copy:
+    return Ops.Copy(R.OldName, R.NewName);
+  default:
+    return Ops.Rename(R.OldName, R.NewName);
+  }
+}
+
 void Carry(const TJournalMove& R, TFileOps& Ops) {
   const bool Remove = R.Op == TJournalOp::Remove;
-  const rtl::TFileOpResult Result = Remove ? Ops.Remove(R.OldName) : Ops.Rename(R.OldName, R.NewName);
+  const rtl::TFileOpResult Result = CarryOne(R, Ops);
   if (Result.Status != rtl::TFileOpStatus::Done) {
     const bool Taken = Result.Status == rtl::TFileOpStatus::TargetExists;
     ReportUndoFailure(Remove ? RemoveText(R) : RenameBackText(R),
@@ -137,7 +153,8 @@ void Carry(const TJournalMove& R, TFileOps& Ops) {
   if (Remove)
     rtl::WriteLine({Settings.DryRun ? "Would remove " : "Removed ", RelativeName(R.OldName)});
   else
-    rtl::WriteLine({RelativeName(R.OldName), " -> ", RelativeName(R.NewName)});
+    rtl::WriteLine({RelativeName(R.OldName), " -> ", RelativeName(R.NewName),
+                    R.Op == TJournalOp::Copy ? " (a copy: the other stays)" : ""});
 }
 
 void UndoShot(const TJournalShot& Shot, const std::string& Folder, TFileOps& Ops) {

@@ -196,3 +196,28 @@ TEST(UndoSafety, AJournalFromElsewhereActsOnlyInItsOwnFolder) {
 }
 
 } // namespace
+
+namespace {
+
+// A move into a folder whose target name already holds the photo's bytes
+// (an earlier move that stopped before it removed the original) removes
+// the original rather than making " (2) "; its undo copies the original
+// back and leaves the file it did not make.
+TEST(UndoSafety, AMoveOntoItsOwnBytesRemovesTheOriginalAndUndoCopiesItBack) {
+  const TState State;
+  const TTree T;
+  T.Put("card/a.jpg", Photo);
+  T.Put("pics/" + A, Photo);
+  const TFiles Before = Contents(T);
+  const runner::TRunResult R = T.RunIn("card", {"--into=" + T.Abs("pics"), "*.jpg"});
+  EXPECT_EQ(R.ExitStatus, 0) << R.Out;
+  EXPECT_EQ(Contents(T), (TFiles{{"card/", ""}, {"pics/", ""}, {"pics/" + A, Photo}})) << R.Out;
+  const runner::TRunResult U = T.RunIn("card", {"--undo"});
+  EXPECT_EQ(U.ExitStatus, 0) << U.Out;
+  EXPECT_NE(U.Out.find(platform::Path("../pics/" + A) + " -> a.jpg (a copy: the other stays)"),
+            std::string::npos)
+      << U.Out;
+  EXPECT_EQ(Contents(T), Before);
+}
+
+} // namespace
