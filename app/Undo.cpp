@@ -103,10 +103,6 @@ bool CanUndo(const TReversal& R, const std::string& Folder, TFileOps& Ops) {
   const TJournalMove& M = R.Move;
   const bool Remove = M.Op == TJournalOp::Remove;
   const std::string What = Remove ? RemoveText(M) : RenameBackText(M);
-  if (!InRunTree(R, Folder)) {
-    ReportUndoFailure(What, "a folder on its way is now a link");
-    return false;
-  }
   const bool Present = Ops.Taken(M.OldName);
   const bool Back = !Remove && Ops.Taken(M.NewName);
   if (!Present && (Remove || !Back)) {
@@ -120,6 +116,12 @@ bool CanUndo(const TReversal& R, const std::string& Folder, TFileOps& Ops) {
   }
   if (!Present)
     return false;
+  // Looked at once the move is known to be left: a folder an earlier undo
+  // emptied and removed is no link.
+  if (!InRunTree(R, Folder)) {
+    ReportUndoFailure(What, "a folder on its way is now a link");
+    return false;
+  }
   if (const std::string Why = NotMade(R); !Why.empty()) {
     ReportUndoFailure(What, Why);
     return false;

@@ -150,11 +150,47 @@ int WalkKills(const TKillCase& C, const fs::path& Parent) {
   return Killed;
 }
 
+// Kills the undo of the case's whole run after each of its steps in turn;
+// undo again then gives back the tree the run started from.
+int WalkUndoKills(const TKillCase& C) {
+  int Killed = 0;
+  for (int N = 1; N < 400; ++N) {
+    const TTree State;
+    const apptest::TOwnStateFolder OwnState(State.Path());
+    const TTree T;
+    const apptest::TOtherFolder Other(T.Path());
+    if (C.Other && Other.Path().empty())
+      return Killed;
+    BuildShots(T, "");
+    const TFiles Before = Snapshot(T, Other.Path());
+    const std::string Label = std::string(C.Label) + ", undo killed after step " + std::to_string(N);
+    EXPECT_EQ(T.Run(ArgsFor(C, Other.Path())).ExitStatus, 0) << Label;
+    if (!RunKilledAfter(C, T, {"--undo"}, N))
+      return Killed;
+    ++Killed;
+    UndoAll(T, Label);
+    EXPECT_EQ(Differences(Before, Snapshot(T, Other.Path())), "") << Label << ": the undo is not exact";
+  }
+  ADD_FAILURE() << C.Label << ": the undo never ended";
+  return Killed;
+}
+
 } // namespace killwalk
 
 namespace {
 
 using killwalk::TKillCase;
+
+// An undo killed at any step: the next undo finishes it, exactly.
+TEST(KillAtEveryStep, UndosAreWholeAfterTheNextUndo) {
+  const TKillCase Cases[] = {
+      {"undo of a rename", {"*.jpg"}},
+      {"undo of a copy", {"/c", "*.jpg"}},
+      {"undo of a move onto another file system", {"--into=@OTHER/%Y", "*.jpg"}, true},
+  };
+  for (const TKillCase& C : Cases)
+    RecordProperty(std::string("Killed ") + C.Label, killwalk::WalkUndoKills(C));
+}
 
 TEST(KillAtEveryStep, RunsAreWholeAfterTheSameCommandAndUndoExact) {
   const TKillCase Cases[] = {
