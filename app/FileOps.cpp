@@ -106,9 +106,10 @@ template <typename TFn> rtl::TFileOpResult MakeFoldersFor(const std::string& New
   if (Settings.IntoTokens.empty())
     return {};
   const std::string Dir = FolderPart(NewName);
-  if (rtl::EntryExists(Dir))
+  const std::vector<std::string> Missing = MissingFolders(Dir);
+  if (Missing.empty())
     return {};
-  Made(MissingFolders(Dir));
+  Made(Missing);
   std::string Reason;
   if (rtl::MakeFolders(Dir, Reason))
     return {};
@@ -120,10 +121,7 @@ template <typename TFn> rtl::TFileOpResult MakeFoldersFor(const std::string& New
 rtl::TFileOpResult RemoveSettled(const TMove& Move) {
   if (!SameBytes(Move.OldName, Move.NewName))
     return {rtl::TFileOpStatus::TargetExists, {}};
-  rtl::TFileOpResult R;
-  if (!rtl::RemoveFile(Move.OldName, R.Reason))
-    R.Status = rtl::TFileOpStatus::Failed;
-  return R;
+  return RemoveName(Move.OldName);
 }
 
 // Keeps the journal (Journal.h) unless the run was told not to.
@@ -185,9 +183,7 @@ public:
       Journal->Carried(Move.OldName, Move.NewName);
   }
   rtl::TFileOpResult Remove(const std::string& Name) override {
-    rtl::TFileOpResult R;
-    if (!rtl::RemoveFile(Name, R.Reason))
-      R.Status = rtl::TFileOpStatus::Failed;
+    const rtl::TFileOpResult R = RemoveName(Name);
     Record({Name, {}}, false, R);
     return R;
   }
@@ -261,6 +257,13 @@ public:
 };
 
 } // namespace
+
+rtl::TFileOpResult RemoveName(const std::string& Name) {
+  rtl::TFileOpResult R;
+  if (!rtl::RemoveFile(Name, R.Reason))
+    R.Status = rtl::TFileOpStatus::Failed;
+  return R;
+}
 
 bool SameBytes(const std::string& A, const std::string& B) noexcept {
   try {

@@ -98,6 +98,9 @@ public:
   virtual void EndRun() {}
 };
 
+// Removes the file Name, as a move's result.
+rtl::TFileOpResult RemoveName(const std::string& Name);
+
 // Whether the files A and B both exist and hold the same bytes.
 bool SameBytes(const std::string& A, const std::string& B) noexcept;
 

@@ -106,7 +106,7 @@ bool TJournal::WriteInside(const TMove& Photo, const std::vector<TMove>& Compani
   Lines.assign(Pending).append("shot\n");
   std::vector<std::string_view> OldNames;
   AllMoves(Photo, Companions, [&](const TMove& M) {
-    Lines.append(Copy ? "C\t" : M.Settled ? "S\t" : "R\t");
+    Lines.append(OpLetter(OpOf(M, Copy))).append("\t");
     AppendEscaped(Lines, std::string_view(M.OldName).substr(FolderPrefix.size()));
     Lines.append("\t");
     AppendEscaped(Lines, std::string_view(M.NewName).substr(FolderPrefix.size()));

@@ -66,6 +66,9 @@ bool Untrusted(rtl::TOwnership O) {
   return O != rtl::TOwnership::Private && O != rtl::TOwnership::Missing && O != rtl::TOwnership::Unknown;
 }
 
+// The last bytes of a journal closed by its end line or undo's mark.
+bool ClosingTail(std::string_view Tail) { return Tail.ends_with("\nend\n") || Tail.ends_with("\nundone\n"); }
+
 enum class TJournalUse : uint8_t {
   Open,     // not closed, or not to be looked at: never removed
   Undoable, // an ended run not undone yet
@@ -77,7 +80,7 @@ enum class TJournalUse : uint8_t {
 TJournalUse UseOf(const std::string& Name) {
   std::string Tail, Head, Reason;
   if (rtl::ReadOwnFile(Name, rtl::TReadPart::Tail, 16, Tail, Reason) != rtl::TOwnership::Private ||
-      !(Tail.ends_with("\nend\n") || Tail.ends_with("\nundone\n")))
+      !ClosingTail(Tail))
     return TJournalUse::Open;
   if (Tail.ends_with("\nundone\n"))
     return TJournalUse::Spent;
@@ -123,12 +126,6 @@ std::optional<TJournalRecord> ReadJournal(const std::string& Name, std::string& 
   }
   return ReadJournalText(Text, Why);
 }
-
-namespace {
-
-bool ClosingTail(std::string_view Tail) { return Tail.ends_with("\nend\n") || Tail.ends_with("\nundone\n"); }
-
-} // namespace
 
 bool JournalClosed(const std::string& Name) {
   std::string Tail, Reason;

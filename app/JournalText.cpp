@@ -72,6 +72,8 @@ bool IsPlainFolder(std::string_view Folder) {
   return !Root.empty() && (Folder.size() == Root.size() || StaysInside(Folder.substr(Root.size())));
 }
 
+} // namespace
+
 const char* OpLetter(TJournalOp Op) {
   switch (Op) {
   case TJournalOp::Rename:
@@ -84,6 +86,14 @@ const char* OpLetter(TJournalOp Op) {
     return "X";
   }
 }
+
+namespace {
+
+// The moves whose line carries a size and a time: a copy's original, a
+// removed copy's.
+bool IsStamped(TJournalOp Op) { return Op == TJournalOp::Copy || Op == TJournalOp::Remove; }
+
+constexpr TJournalOp Ops[] = {TJournalOp::Rename, TJournalOp::Copy, TJournalOp::Settle, TJournalOp::Remove};
 
 const char* KindWord(TRunKind Kind) {
   switch (Kind) {
@@ -213,14 +223,15 @@ private:
 
   bool Move(const std::vector<std::string_view>& F) {
     TJournalMove M;
-    const size_t Names = F[0] == "R" || F[0] == "C" || F[0] == "S" ? 2 : F[0] == "X" ? 1 : 0;
-    const size_t Stamped = F[0] == "R" || F[0] == "S" ? 0 : 2;
-    if (Names == 0 || F.size() != 1 + Names + Stamped || Record.Shots.empty())
+    const auto* Op =
+        std::find_if(std::begin(Ops), std::end(Ops), [&](TJournalOp O) { return F[0] == OpLetter(O); });
+    if (Op == std::end(Ops))
       return false;
-    M.Op = F[0] == "R"   ? TJournalOp::Rename
-           : F[0] == "C" ? TJournalOp::Copy
-           : F[0] == "S" ? TJournalOp::Settle
-                         : TJournalOp::Remove;
+    M.Op = *Op;
+    const size_t Names = M.Op == TJournalOp::Remove ? 1 : 2;
+    const size_t Stamped = IsStamped(M.Op) ? 2 : 0;
+    if (F.size() != 1 + Names + Stamped || Record.Shots.empty())
+      return false;
     std::optional<std::string> Old = InsideName(F[1]);
     std::optional<std::string> New = Names == 2 ? InsideName(F[2]) : std::string();
     const std::optional<int64_t> Size = Stamped != 0 ? Number(F[1 + Names]) : int64_t{0};
@@ -274,7 +285,7 @@ void AppendShot(std::string& Out, const TJournalShot& Shot) {
       Out.append("\t");
       AppendEscaped(Out, M.NewName);
     }
-    if (M.Op == TJournalOp::Copy || M.Op == TJournalOp::Remove)
+    if (IsStamped(M.Op))
       Out.append("\t" + std::to_string(M.Stamp.Size) + "\t" + std::to_string(M.Stamp.ModTime));
     Out.append("\n");
   }

@@ -72,6 +72,9 @@ struct TJournalRecord {
 
 inline constexpr std::string_view JournalMagic = "snapstamp journal 1";
 
+// A move's letter at the start of its line: R, C, S or X.
+const char* OpLetter(TJournalOp Op);
+
 std::string EscapeName(std::string_view Name);
 void AppendEscaped(std::string& Out, std::string_view Name);
 

@@ -32,7 +32,8 @@ bool IsCounterOrEmpty(std::string_view Text) {
 
 bool IsDigit(char C) { return C >= '0' && C <= '9'; }
 
-// "YYYY-MM-DD hh-mm-ss": the date as the text's layouts write it.
+// "YYYY-MM-DD hh-mm-ss": the date as the two built-in layouts write it
+// (":" would be illegal in a Windows name).
 bool IsStamp(std::string_view S) {
   static constexpr std::string_view Form = "0000-00-00 00-00-00";
   if (S.size() < Form.size())

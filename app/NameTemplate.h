@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // How a new name is laid out, and how a name the layout built is known
-// again. The text's two layouts put the name part before the date and,
+// again. The two built-in layouts put the name part before the date and,
 // with "/s", after it; "--format" gives a pattern of fields instead.
 #pragma once
 

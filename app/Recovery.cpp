@@ -48,20 +48,21 @@ TMoveState StateOnDisk(const TJournalMove& M) {
   return Old ? TMoveState::NotDone : TMoveState::Gone;
 }
 
-rtl::TFileOpResult Removed(const std::string& Name) {
-  rtl::TFileOpResult R;
-  if (!rtl::RemoveFile(Name, R.Reason))
-    R.Status = rtl::TFileOpStatus::Failed;
-  return R;
-}
-
 // Removes the copy Name only while it holds the bytes of Original: on a
 // file system that keeps coarser times than the original's, its bytes are
 // what tells it unchanged.
 rtl::TFileOpResult RemoveCopyOf(const std::string& Original, const std::string& Name) {
   if (!SameBytes(Original, Name))
     return {rtl::TFileOpStatus::Failed, "it changed since it was copied"};
-  return Removed(Name);
+  return RemoveName(Name);
+}
+
+// An undo's removal of a copy, finished only while the copy still has the
+// stamp the undo saw.
+rtl::TFileOpResult RemoveUnchanged(const std::string& Name, const rtl::TFileStamp& Stamp) {
+  if (rtl::StampOf(Name) != Stamp)
+    return {rtl::TFileOpStatus::Failed, "it changed since it was copied"};
+  return RemoveName(Name);
 }
 
 // A rename may cross file systems ("--into"): it goes the way the run went.
@@ -136,13 +137,19 @@ bool RollBack(TJournalShot& Shot, const std::vector<TMoveState>& States, std::st
 
 } // namespace
 
-rtl::TFileOpResult RemoveUnchanged(const std::string& Name, const rtl::TFileStamp& Stamp) {
-  if (rtl::StampOf(Name) != Stamp)
-    return {rtl::TFileOpStatus::Failed, "it changed since it was copied"};
-  rtl::TFileOpResult R;
-  if (!rtl::RemoveFile(Name, R.Reason))
-    R.Status = rtl::TFileOpStatus::Failed;
-  return R;
+void RepairOnPaper(TJournalShot& Shot, const std::function<void(const TJournalMove&)>& Finish) {
+  std::vector<TMoveState> States;
+  for (const TJournalMove& M : Shot)
+    States.push_back(StateOnDisk(M));
+  const auto Has = [&](TMoveState S) { return std::find(States.begin(), States.end(), S) != States.end(); };
+  // Finished when its photo moved and nothing stands in the way; else rolled back.
+  const bool Forwards =
+      (States[0] == TMoveState::Done || States[0] == TMoveState::HalfMoved) && !Has(TMoveState::Blocked);
+  for (size_t I = 0; I < Shot.size(); ++I) {
+    if (Forwards && (States[I] == TMoveState::NotDone || States[I] == TMoveState::HalfMoved))
+      Finish(Shot[I]);
+    Shot[I].Done = Forwards && States[I] != TMoveState::Gone;
+  }
 }
 
 TRepairResult RepairShot(TJournalShot& Shot) {

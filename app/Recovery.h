@@ -8,6 +8,7 @@
 #include "JournalText.h"
 #include "rtl/FileSystem.h"
 
+#include <functional>
 #include <string>
 
 namespace app {
@@ -31,12 +32,14 @@ struct TRepairResult {
 // Done says where it stands afterwards.
 TRepairResult RepairShot(TJournalShot& Shot);
 
+// Marks Shot's moves done as RepairShot would leave them, and changes
+// nothing on disk: a preview of the repair. Finish hears of each move
+// the repair would carry out.
+void RepairOnPaper(TJournalShot& Shot, const std::function<void(const TJournalMove&)>& Finish);
+
 // Repairs the last shot of every unfinished journal of the start folder
 // that no running process holds, says so in one line when it changed
 // anything, and closes the journal.
 void RecoverInterruptedRuns();
-
-// Removes Name only while it still has Stamp.
-rtl::TFileOpResult RemoveUnchanged(const std::string& Name, const rtl::TFileStamp& Stamp);
 
 } // namespace app

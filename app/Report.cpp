@@ -19,7 +19,7 @@ void ReportFailure(bool Copy, const TMove& Move, const std::string& Reason) {
                   RelativeName(Move.NewName), ": ", Reason});
 }
 
-// A file the run selected gets the text's line (in mask and list runs, or
+// A file the run selected gets its line, the new name (in mask and list runs, or
 // always with -v) and is counted; a companion that only followed is shown
 // indented under it by a dry run and with -v.
 void ReportMoved(const TMove& Move, bool Selected) {

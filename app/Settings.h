@@ -43,7 +43,8 @@ struct TSettings {
   std::string UndoJournal; // "--undo=FILE": that run's journal
   // Tags whose first usable value names a file, in order of preference.
   std::vector<std::string> DateTags = DefaultDateTags;
-  // "--format": the pattern of the new name; empty for the text's layouts.
+  // "--format": the pattern of the new name; empty for the built-in layouts
+  // (NAME DATE, or with "/s" DATE NAME).
   std::vector<TNameToken> FormatTokens;
   int64_t ShiftSeconds = 0; // "--shift": added to every date before it names a file
   // "--into": the folder the files go to, perhaps with date fields; empty:

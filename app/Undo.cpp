@@ -5,6 +5,7 @@
 #include "Journal.h"
 #include "JournalStore.h"
 #include "ProcessFile.h"
+#include "Recovery.h"
 #include "RunState.h"
 #include "Settings.h"
 #include "rtl/Console.h"
@@ -34,8 +35,7 @@ std::string RemoveText(const TJournalMove& M) { return "remove the copy " + Rela
 // The move that takes back a done move, with what it may act on: the file
 // the run made, and for a copy the original that must still hold its bytes.
 struct TReversal {
-  TJournalMove Move;
-  std::optional<rtl::TFileId> Made;
+  TJournalMove Move; // Move.Made: the file the run made, now under Move.OldName
   std::string Original;
 };
 
@@ -43,12 +43,11 @@ std::optional<TReversal> Reversal(const TJournalMove& M) {
   if (!M.Done || M.Op == TJournalOp::Remove)
     return std::nullopt;
   TReversal R;
-  R.Made = M.Made;
+  R.Move.Made = M.Made;
   R.Move.OldName = M.NewName;
   if (M.Op == TJournalOp::Copy) {
     R.Move.Op = TJournalOp::Remove;
     R.Move.Stamp = M.Made ? M.Made->Stamp : M.Stamp;
-    R.Move.Made = M.Made;
     R.Original = M.OldName;
   } else {
     // A settled move removed the original: it comes back as a copy of the
@@ -60,19 +59,19 @@ std::optional<TReversal> Reversal(const TJournalMove& M) {
   return R;
 }
 
-// Why Name is not the file the run made, or empty when it is: the same
+// Why M.OldName is not the file the run made, or empty when it is: the same
 // file, as it was made (a number alone is soon given to a new file).
 // Journals of older runs recorded only a copy's original stamp.
-std::string NotMade(const TReversal& R) {
-  const std::optional<rtl::TFileId> Now = rtl::IdentityOf(R.Move.OldName);
-  if (!R.Made) {
-    const bool Unchanged = R.Move.Op != TJournalOp::Remove || rtl::StampOf(R.Move.OldName) == R.Move.Stamp;
+std::string NotMade(const TJournalMove& M) {
+  if (!M.Made) {
+    const bool Unchanged = M.Op != TJournalOp::Remove || rtl::StampOf(M.OldName) == M.Stamp;
     return Unchanged ? std::string() : "it changed since it was copied";
   }
-  const bool Same = Now && Now->Device == R.Made->Device && Now->Number == R.Made->Number;
-  if (R.Move.Op == TJournalOp::Remove && Same && Now->Stamp != R.Made->Stamp)
+  const std::optional<rtl::TFileId> Now = rtl::IdentityOf(M.OldName);
+  const bool Same = Now && Now->Device == M.Made->Device && Now->Number == M.Made->Number;
+  if (M.Op == TJournalOp::Remove && Same && Now->Stamp != M.Made->Stamp)
     return "it changed since it was copied";
-  if (!Same || Now->Stamp != R.Made->Stamp)
+  if (!Same || Now->Stamp != M.Made->Stamp)
     return "it is not the file this run left there";
   return {};
 }
@@ -116,13 +115,17 @@ bool CanUndo(const TReversal& R, const std::string& Folder, TFileOps& Ops) {
   }
   if (!Present)
     return false;
+  // A name a preview's recovery would make exists only in the plan: made
+  // from its original just now, there is nothing of it to compare yet.
+  if (Settings.DryRun && !rtl::EntryExists(M.OldName))
+    return true;
   // Looked at once the move is known to be left: a folder an earlier undo
   // emptied and removed is no link.
   if (!InRunTree(R, Folder)) {
     ReportUndoFailure(What, "a folder on its way is now a link");
     return false;
   }
-  if (const std::string Why = NotMade(R); !Why.empty()) {
+  if (const std::string Why = NotMade(M); !Why.empty()) {
     ReportUndoFailure(What, Why);
     return false;
   }
@@ -171,17 +174,21 @@ void UndoShot(const TJournalShot& Shot, const std::string& Folder, TFileOps& Ops
     Carry(R, Ops);
 }
 
-// A journal no running process holds: a run killed before its end line.
-bool Interrupted(const std::string& Name) { return !rtl::TAppendFile::HeldElsewhere(Name); }
-
 // A preview meets an interrupted run before the recovery that the real
-// undo makes first: the moves done on disk are what that undo takes back.
-void AsRecovered(TJournalRecord& R) {
+// undo makes first: the moves that recovery leaves done are what that
+// undo takes back.
+void AsRecovered(TJournalRecord& R, TFileOps& Ops) {
+  const auto Finish = [&](const TJournalMove& M) {
+    if (M.Op == TJournalOp::Copy)
+      Ops.Copy(M.OldName, M.NewName);
+    else
+      Ops.Rename(M.OldName, M.NewName);
+  };
   const size_t Count = R.Shots.size();
   for (size_t Back = std::min(Count, MaxShotsInFlight); Back-- > 0;)
-    for (TJournalMove& M : R.Shots[Count - 1 - Back])
-      if (!M.Done && M.Op != TJournalOp::Remove)
-        M.Done = rtl::EntryExists(M.NewName) && !rtl::EntryExists(M.OldName);
+    if (TJournalShot& Shot = R.Shots[Count - 1 - Back];
+        !std::all_of(Shot.begin(), Shot.end(), [](const TJournalMove& M) { return M.Done; }))
+      RepairOnPaper(Shot, Finish);
 }
 
 // Whether an undo of the start folder takes the run of R: a finished run
@@ -190,7 +197,8 @@ void AsRecovered(TJournalRecord& R) {
 bool Undoable(const std::optional<TJournalRecord>& R, const std::string& Name) {
   if (!R || R->Undone || R->Kind == TRunKind::Undo || !rtl::SameFileName(R->Start, Settings.StartDir))
     return false;
-  return R->Ended || (Settings.DryRun && Interrupted(Name));
+  // A journal no running process holds is of a run killed before its end.
+  return R->Ended || (Settings.DryRun && !rtl::TAppendFile::HeldElsewhere(Name));
 }
 
 // The newest run of the start folder that an undo takes, or empty.
@@ -262,7 +270,7 @@ std::optional<TJournalRecord> ChosenJournal(std::string& Name) {
     return std::nullopt;
   }
   if (!Record->Ended)
-    AsRecovered(*Record);
+    AsRecovered(*Record, RunFileOps());
   return Record;
 }
 

@@ -175,11 +175,53 @@ int WalkUndoKills(const TKillCase& C) {
   return Killed;
 }
 
+// The lines an undo prints about files, with a preview's "Would remove"
+// read as "Removed".
+std::set<std::string> FileLines(const std::string& Out) {
+  std::set<std::string> R;
+  for (size_t At = 0, End; (End = Out.find('\n', At)) != std::string::npos; At = End + 1) {
+    std::string Line = Out.substr(At, End - At);
+    if (Line.starts_with("Would remove ") && !Line.starts_with("Would remove the folder"))
+      Line = "Removed " + Line.substr(13);
+    if (Line.starts_with("Removed ") || Line.find(" -> ") != std::string::npos)
+      R.insert(Line);
+  }
+  return R;
+}
+
+// After a kill at each step, "-n --undo" shows the very moves "--undo"
+// then takes back.
+int WalkPreviews(const TKillCase& C) {
+  int Killed = 0;
+  for (int N = 1; N < 400; ++N) {
+    const TTree State;
+    const apptest::TOwnStateFolder OwnState(State.Path());
+    const TTree T;
+    BuildShots(T, "");
+    const std::string Label = std::string(C.Label) + ", killed after step " + std::to_string(N);
+    if (!RunKilledAfter(C, T, C.Args, N))
+      return Killed;
+    ++Killed;
+    const runner::TRunResult Preview = runner::RunProgram(SNAPSTAMP_EXE, {"-n", "--undo"}, T.Path());
+    const runner::TRunResult Undo = runner::RunProgram(SNAPSTAMP_EXE, {"--undo"}, T.Path());
+    EXPECT_EQ(FileLines(Preview.Out), FileLines(Undo.Out)) << Label << "\n" << Preview.Out << Undo.Out;
+  }
+  ADD_FAILURE() << C.Label << ": the run never ended";
+  return Killed;
+}
+
 } // namespace killwalk
 
 namespace {
 
 using killwalk::TKillCase;
+
+// A preview after a kill shows what the undo then does.
+TEST(KillAtEveryStep, APreviewAfterAKillShowsWhatTheUndoDoes) {
+  const TKillCase Cases[] = {{"rename", {"*.jpg"}}, {"copy", {"/c", "*.jpg"}}};
+  for (const TKillCase& C : Cases)
+    RecordProperty(std::string("Killed ") + C.Label, killwalk::WalkPreviews(C));
+}
 
 // An undo killed at any step: the next undo finishes it, exactly.
 TEST(KillAtEveryStep, UndosAreWholeAfterTheNextUndo) {

@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                           0}),
     testing::PrintToStringParamName());
 
-// 7. "-C" works from another folder; the text's own command lines do not change.
+// 7. "-C" works from another folder; the slash-word command lines do not change.
 INSTANTIATE_TEST_SUITE_P(
     Directory, RunOutcome,
     testing::Values(

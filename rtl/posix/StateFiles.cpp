@@ -51,13 +51,11 @@ bool MakeFoldersWithMode(const std::string& Dir, mode_t Mode, std::string& Reaso
     return true; // every run but the first
   for (size_t At = Dir.find('/', 1);; At = Dir.find('/', At + 1)) {
     const std::string Part = Dir.substr(0, At);
-    if (!Part.empty() && ::mkdir(Part.c_str(), Mode) != 0) {
-      if (errno != EEXIST) {
-        Reason = ErrorText(errno);
-        return false;
-      }
-    } else if (!Part.empty()) {
+    if (!Part.empty() && ::mkdir(Part.c_str(), Mode) == 0)
       seam::StepDone();
+    else if (!Part.empty() && errno != EEXIST) {
+      Reason = ErrorText(errno);
+      return false;
     }
     if (At == std::string::npos)
       break;

@@ -1,28 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "../FileIdentity.h"
 #include "../FileNames.h"
+#include "Handle.h"
 #include "Utf8.h"
 #include "Win32Api.h"
 
 namespace rtl {
 
+using win32::THandle;
+
 namespace {
-
-// Closes a handle on every path out of a scope.
-class THandle {
-public:
-  explicit THandle(HANDLE AHandle) noexcept : Handle(AHandle) {}
-  ~THandle() {
-    if (Handle != INVALID_HANDLE_VALUE)
-      ::CloseHandle(Handle);
-  }
-  THandle(const THandle&) = delete;
-  THandle& operator=(const THandle&) = delete;
-  HANDLE Get() const noexcept { return Handle; }
-
-private:
-  HANDLE Handle;
-};
 
 uint64_t Wide(DWORD High, DWORD Low) { return (static_cast<uint64_t>(High) << 32) | Low; }
 
@@ -33,7 +20,7 @@ std::optional<TFileId> IdentityOf(const std::string& Name) {
       WideText(Name).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
       nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION Info{};
-  if (H.Get() == INVALID_HANDLE_VALUE || !::GetFileInformationByHandle(H.Get(), &Info) ||
+  if (!H.Valid() || !::GetFileInformationByHandle(H.Get(), &Info) ||
       (Info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
     return std::nullopt;
   return TFileId{Info.dwVolumeSerialNumber, Wide(Info.nFileIndexHigh, Info.nFileIndexLow),

@@ -3,6 +3,7 @@
 #include "../FileNames.h"
 #include "../FileSystem.h"
 #include "ErrorText.h"
+#include "Handle.h"
 #include "Utf8.h"
 #include "Win32Api.h"
 
@@ -12,9 +13,10 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
-#include <utility>
 
 namespace rtl {
+
+using win32::THandle;
 
 namespace {
 
@@ -76,24 +78,6 @@ bool MakeFolders(const std::string& Dir, std::string& Reason) {
 }
 
 namespace {
-
-// A handle closed on every path.
-class THandle {
-public:
-  explicit THandle(HANDLE AH) noexcept : H(AH) {}
-  ~THandle() {
-    if (Valid())
-      ::CloseHandle(H);
-  }
-  THandle(const THandle&) = delete;
-  THandle& operator=(const THandle&) = delete;
-  bool Valid() const noexcept { return H != INVALID_HANDLE_VALUE && H != nullptr; }
-  HANDLE Get() const noexcept { return H; }
-  HANDLE Release() noexcept { return std::exchange(H, INVALID_HANDLE_VALUE); }
-
-private:
-  HANDLE H;
-};
 
 // Whether Sid is the process's user, or the owner its new files get (the
 // Administrators group for an elevated process).
@@ -253,13 +237,11 @@ TAppendFile::TOpen TAppendFile::Open(const std::string& Name, std::string& Reaso
   return TOpen::Opened;
 }
 
+// A writer lets no other one share the file.
 bool TAppendFile::HeldElsewhere(const std::string& Name) {
-  const HANDLE H = ::CreateFileW(WideText(Name).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (H == INVALID_HANDLE_VALUE)
-    return ::GetLastError() == ERROR_SHARING_VIOLATION;
-  ::CloseHandle(H);
-  return false;
+  const THandle H(::CreateFileW(WideText(Name).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  return !H.Valid() && ::GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
 bool TAppendFile::Append(std::string_view Bytes, std::string& Reason) {
